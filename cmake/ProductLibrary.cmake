@@ -1,0 +1,44 @@
+# thudra3_add_library(<name> <folder> [DEPENDS <libs...>])
+#
+# Builds every .cpp below src/<folder> into one static library. Sources are globbed so
+# that adding a class needs no build-file edit; CONFIGURE_DEPENDS re-runs the glob on build.
+# DSP code is compiled without floating-point contraction or fast-math: several results
+# are compared against exact worked values.
+function(thudra3_add_library name folder)
+    cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+        "${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp"
+        "${PROJECT_SOURCE_DIR}/src/${folder}/*.h")
+    if(NOT sources)
+        # A folder whose classes are still to come: keep the target so dependants link.
+        set(sources "${CMAKE_BINARY_DIR}/empty_${name}.cpp")
+        file(WRITE "${sources}" "")
+    endif()
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+    target_link_libraries(${name} PUBLIC juce_modules ${ARG_DEPENDS}
+                                  PRIVATE juce::juce_recommended_warning_flags)
+    target_compile_options(${name} PRIVATE -ffp-contract=off -fno-fast-math)
+    set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON
+                                             VISIBILITY_INLINES_HIDDEN ON
+                                             CXX_VISIBILITY_PRESET hidden)
+endfunction()
+
+# thudra3_add_test(<name> <folder> LIBS <libs...>)
+#
+# One GoogleTest binary per top-level source folder; tests/<folder>/**/*Test.cpp plus the
+# shared test main. Each test case is registered with CTest.
+function(thudra3_add_test name folder)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp"
+                                                 "${PROJECT_SOURCE_DIR}/tests/${folder}/*.h")
+    add_executable(${name} ${sources})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} thudra3_test_main GTest::gtest
+                                          juce::juce_recommended_warning_flags)
+    target_compile_options(${name} PRIVATE -ffp-contract=off)
+    gtest_discover_tests(${name}
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES
+            ENVIRONMENT "HOME=${CMAKE_BINARY_DIR}/test-home;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/.config;XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-home/.cache;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/.local/share"
+            TIMEOUT 300)
+endfunction()

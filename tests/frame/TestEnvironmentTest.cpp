@@ -1,0 +1,8 @@
+#include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
+
+TEST(TestEnvironment, HomeIsPrivate)
+{
+    const auto home = juce::File::getSpecialLocation(juce::File::userHomeDirectory).getFullPathName();
+    EXPECT_TRUE(home.startsWith("/tmp/thudra3-test-home-")) << home;
+}
