@@ -32,6 +32,9 @@ function(thudra3_add_test name folder)
     cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp"
                                                  "${PROJECT_SOURCE_DIR}/tests/${folder}/*.h")
+    if(NOT sources)
+        return()
+    endif()
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} thudra3_test_main GTest::gtest
                                           juce::juce_recommended_warning_flags)
