@@ -1,0 +1,23 @@
+#pragma once
+
+/** Counts heap allocations and frees made by the calling thread while a ScopedAllocationCounter
+    lives. The test binary interposes malloc, calloc, realloc, posix_memalign, aligned_alloc,
+    memalign and free (operator new and delete, juce::HeapBlock and fftwf_malloc all end there),
+    so any route to the heap is seen. Other threads are not counted.
+*/
+class ScopedAllocationCounter
+{
+public:
+    ScopedAllocationCounter();
+    ~ScopedAllocationCounter();
+
+    ScopedAllocationCounter (const ScopedAllocationCounter&) = delete;
+    ScopedAllocationCounter& operator= (const ScopedAllocationCounter&) = delete;
+
+    /** Allocations plus frees (and reallocations) seen so far in this scope. */
+    long getCount() const noexcept;
+
+private:
+    long startCount;
+    bool wasArmed;
+};
