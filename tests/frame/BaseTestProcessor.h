@@ -32,11 +32,16 @@ public:
         std::vector<std::pair<int, int>> midi; ///< (position, note number)
     };
 
-    explicit BaseTestProcessor(int numHostParameters = 0, bool withBypass = false)
+    /** duringConstruction runs as the product's constructor would, before construction ends. */
+    explicit BaseTestProcessor(int numHostParameters = 0,
+                               bool withBypass = false,
+                               const std::function<void()>& duringConstruction = {})
         : plvq::PluginProcessor(numHostParameters)
     {
         if (withBypass)
             bypassSwitch = std::make_unique<BypassSwitch>();
+        if (duringConstruction)
+            duringConstruction();
         endConstruction();
     }
 
