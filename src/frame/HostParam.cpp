@@ -1,0 +1,143 @@
+#include "frame/HostParam.h"
+
+#include "frame/PluginProcessor.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace plvq
+{
+namespace
+{
+const juce::String reservedName("reserved");
+
+/** A tree value as a float in the property's own units; values the tree cannot hold as a
+    number (a text, an empty var) read as 0, as juce::var converts them. */
+float toOwnUnits(const juce::var& v)
+{
+    return static_cast<float>(static_cast<double>(v));
+}
+} // namespace
+
+HostParam::HostParam()
+{
+    range.store(&ownRange);
+}
+
+HostParam::~HostParam()
+{
+    tree.removeListener(this);
+}
+
+void HostParam::bind(PluginProcessor* owner,
+                     juce::ValueTree boundTree,
+                     const juce::Identifier& boundProperty,
+                     const ParameterRange* boundRange,
+                     const juce::String& fullName,
+                     const juce::String& abbreviatedName,
+                     int hostIndex,
+                     float defaultInOwnUnits)
+{
+    tree.removeListener(this);
+
+    processor = owner;
+    tree = boundTree;
+    property = boundProperty;
+    range.store(boundRange != nullptr ? boundRange : &ownRange);
+    name = fullName;
+    shortName = abbreviatedName.isEmpty() ? fullName : abbreviatedName;
+    index = hostIndex;
+    defaultValue = defaultInOwnUnits;
+    value.store(toOwnUnits(tree.getProperty(property)));
+
+    tree.addListener(this);
+}
+
+bool HostParam::writeHostValueToTree()
+{
+    if (! isBound() || ! changedByHost.exchange(false))
+        return false;
+
+    const juce::ScopedValueSetter<bool> writing(writingToTree, true);
+    tree.setProperty(property, static_cast<double>(value.load()), nullptr);
+    return true;
+}
+
+void HostParam::valueTreePropertyChanged(juce::ValueTree& node, const juce::Identifier& changedProperty)
+{
+    if (node != tree || changedProperty != property || writingToTree)
+        return;
+
+    value.store(toOwnUnits(node.getProperty(property)));
+
+    if (processor != nullptr)
+        processor->sendParameterChangeToHost(index, getValue());
+}
+
+void HostParam::setValue(float normalisedValue)
+{
+    // A host may hand over anything; a NaN would travel through the tree into the audio path.
+    if (std::isnan(normalisedValue))
+        return;
+
+    value.store(getRange().convertFrom0to1(std::clamp(normalisedValue, 0.0f, 1.0f)));
+    changedByHost.store(true);
+}
+
+float HostParam::getValue() const
+{
+    return toHostValue(getRange().convertTo0to1(value.load()));
+}
+
+float HostParam::getDefaultValue() const
+{
+    return toHostValue(getRange().convertTo0to1(defaultValue));
+}
+
+juce::String HostParam::getName(int maximumStringLength) const
+{
+    if (name.isEmpty())
+        return reservedName;
+
+    if (maximumStringLength <= 0 || name.length() <= maximumStringLength)
+        return name;
+
+    return shortName.substring(0, maximumStringLength);
+}
+
+juce::String HostParam::getLabel() const
+{
+    return getRange().getUnit();
+}
+
+juce::String HostParam::getText(float normalisedValue, int maximumStringLength) const
+{
+    const auto& r = getRange();
+    const auto text = r.getTextForValue(r.convertFrom0to1(toHostValue(normalisedValue)));
+    return maximumStringLength > 0 ? text.substring(0, maximumStringLength) : text;
+}
+
+float HostParam::getValueForText(const juce::String& text) const
+{
+    const auto& r = getRange();
+    return toHostValue(r.convertTo0to1(r.getValueForText(text)));
+}
+
+bool HostParam::isMetaParameter() const
+{
+    return true;
+}
+
+int HostParam::getNumSteps() const
+{
+    const int steps = getRange().getNumSteps();
+    return steps > 0 ? steps : juce::AudioProcessor::getDefaultNumParameterSteps();
+}
+
+float HostParam::toHostValue(float position) noexcept
+{
+    if (std::isnan(position))
+        return 0.0f;
+    return std::clamp(position, 0.0f, 1.0f);
+}
+} // namespace plvq

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <cstddef>
+
+namespace plvq
+{
+/** Turns the bytes of a state chunk or preset file into a data tree: JUCE's binary value-tree
+    stream, or XML text in the layout of juce::ValueTree::createXml when the data is longer than
+    4 bytes and starts with "<?xml" (case counts; a byte-order mark makes it a stream).
+
+    The bytes come from outside (a host's song, a preset file somebody sent), so they are checked
+    before JUCE's readers see them: juce::ValueTree::readFromStream trusts the counts in the data
+    (a 20-byte stream claiming two billion children makes it reserve 16 GB) and both readers
+    recurse once per nesting level. A stream whose counts or lengths run past the data, whose
+    nesting is deeper than maxDepth, or that is otherwise not what writeToStream produces, and XML
+    nested deeper than maxDepth, give an invalid tree, as any other parse failure does.
+
+    Threads: any; no state.
+*/
+class StateChunkReader
+{
+public:
+    /** Deepest nesting of nodes (and of arrays in property values) accepted. The schema's
+        deepest node lies 6 levels below the root. */
+    static constexpr int maxDepth = 64;
+
+    /** The tree held by the data, or an invalid tree. */
+    static juce::ValueTree read(const void* data, size_t numBytes);
+
+    /** True when the data starts with a complete, well-formed value-tree stream. */
+    static bool isWellFormedStream(const void* data, size_t numBytes);
+
+    /** True when the data is read as XML text rather than as a stream. */
+    static bool looksLikeXml(const void* data, size_t numBytes);
+};
+} // namespace plvq
