@@ -1,14 +1,16 @@
-# thudra3_add_library(<name> <folder> [DEPENDS <libs...>])
+# thudra3_add_library(<name> <folder> [FOLDERS <more folders...>] [DEPENDS <libs...>])
 #
-# Builds every .cpp below src/<folder> into one static library. Sources are globbed so
+# Builds every .cpp below src/<folder> (and any further FOLDERS) into one static library. Sources are globbed so
 # that adding a class needs no build-file edit; CONFIGURE_DEPENDS re-runs the glob on build.
 # DSP code is compiled without floating-point contraction or fast-math: several results
 # are compared against exact worked values.
 function(thudra3_add_library name folder)
-    cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
-    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
-        "${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp"
-        "${PROJECT_SOURCE_DIR}/src/${folder}/*.h")
+    cmake_parse_arguments(ARG "" "" "FOLDERS;DEPENDS" ${ARGN})
+    set(patterns)
+    foreach(f IN ITEMS ${folder} ${ARG_FOLDERS})
+        list(APPEND patterns "${PROJECT_SOURCE_DIR}/src/${f}/*.cpp" "${PROJECT_SOURCE_DIR}/src/${f}/*.h")
+    endforeach()
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${patterns})
     if(NOT sources)
         # A folder whose classes are still to come: keep the target so dependants link.
         set(sources "${CMAKE_BINARY_DIR}/empty_${name}.cpp")
