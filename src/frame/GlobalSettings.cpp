@@ -79,7 +79,8 @@ int GlobalSettings::getNumUsers()
 
 void GlobalSettings::changeListenerCallback(juce::ChangeBroadcaster*)
 {
-    if (sharedSettingsFile == nullptr)
+    // A root without "globalparams" has no node to mirror into.
+    if (sharedSettingsFile == nullptr || ! tree.isValid())
         return;
 
     const auto& values = sharedSettingsFile->getAllProperties();

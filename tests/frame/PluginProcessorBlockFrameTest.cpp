@@ -119,6 +119,7 @@ TEST(BlockCutting, DenormalsAreFlushedInsideAndTheModeIsRestoredAfter)
 {
     struct DenormalProbe : BaseTestProcessor
     {
+        using BaseTestProcessor::process;
         void process(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
         {
             volatile float tiny = 1.0e-38f;
@@ -248,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Reversed twice inside fades, with odd block sizes.
         FadeCase { "ReversedTwice", 44100.0, 300, 9000, { { 0, true }, { 600, false }, { 1200, true } }, 1 },
         FadeCase { "NoSwitchNoFade", 44100.0, 512, 2048, {}, 0 }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(BypassCrossfade, ReversalReturnsFromHalfOverAFullLength)
 {
@@ -384,7 +385,7 @@ INSTANTIATE_TEST_SUITE_P(
                   { 0.0f } },
         DryCase { "StereoNoParameter", juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo(), false,
                   { 0.7f } }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(DryPath, MonoToStereoFadeBlendsTowardsASilentRightChannel)
 {
