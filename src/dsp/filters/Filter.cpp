@@ -69,8 +69,7 @@ void Filter::resetToDefaults()
     calcCoefficients();
 }
 
-void Filter::getMagnitudeResponseRange(std::vector<float>& values,
-                                       std::vector<std::pair<float, float>>& ranges) const
+void Filter::getMagnitudeResponseRange(std::vector<float>& values, std::vector<std::pair<float, float>>& ranges) const
 {
     getMagnitudeResponse(values);
 
