@@ -274,6 +274,28 @@ TEST(BypassCrossfade, ReversalReturnsFromHalfOverAFullLength)
     EXPECT_EQ(processor.fadesFinished, 1);
 }
 
+TEST(BypassCrossfade, AFadeOf1764SamplesFinishesInTheSecond1024Block)
+{
+    BaseTestProcessor processor(0, true);
+    processor.prepareToPlay(44100.0, 1024);
+    juce::AudioBuffer<float> buffer(2, 1024);
+    juce::MidiBuffer midi;
+
+    processor.bypassSwitch->value = 1.0f;
+    processor.processBlock(buffer, midi);
+    EXPECT_EQ(processor.fadesFinished, 0);
+    EXPECT_EQ(processor.bypassFade.samplesLeft, 740.0);
+
+    processor.processBlock(buffer, midi);
+    EXPECT_EQ(processor.fadesFinished, 1);
+    EXPECT_EQ(processor.bypassFade.gain, 1.0);
+    EXPECT_EQ(processor.chunks.size(), 2u) << "processed while fading";
+
+    processor.processBlock(buffer, midi);
+    EXPECT_EQ(processor.fadesFinished, 1);
+    EXPECT_EQ(processor.chunks.size(), 2u) << "not processed once settled bypassed";
+}
+
 TEST(BypassCrossfade, FadeLengthFollowsTheSampleRate)
 {
     const std::pair<double, double> cases[] = { { 44100.0, 1764.0 }, { 48000.0, 1920.0 }, { 96000.0, 3840.0 },
