@@ -1,5 +1,7 @@
 #include "dsp/filters/VariFilter.h"
 
+#include "dsp/filters/FastPowerOfTwo.h"
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -299,17 +301,6 @@ void VariFilter::designLowpassSections(SectionList& list, int n, double gainDb) 
         section.poles = RootPair::realPair(1.0 / shiftedU, shiftedU);
 }
 
-float VariFilter::fastPowerOfTwo(float x) noexcept
-{
-    // Keeps the exponent within single precision; 2^±126 is far beyond any gain used here.
-    const float t = std::clamp(x, -126.0f, 126.0f);
-    const float n = std::floor(t);
-    const float phi = t - n;
-    const float num = 1.0f + 0.36685514f * phi + 0.047886018f * phi * phi;
-    const float den = 1.0f - 0.3262717f * phi + 0.033642303f * phi * phi;
-    return std::ldexp(num / den, static_cast<int>(n));
-}
-
 void VariFilter::addResonanceSection(SectionList& list, double x, double gainDb) noexcept
 {
     const int index = (list.order + 1) / 2;
@@ -326,6 +317,8 @@ void VariFilter::addResonanceSection(SectionList& list, double x, double gainDb)
     if (shapedDb < 0.05)
         return;
 
+    // A ≈ 10^(G'/20) from the single-precision power of two; G' ≥ 0.05 here, so its integer part is
+    // the floor.
     const double a = fastPowerOfTwo(static_cast<float>(0.16609640474437 * shapedDb));
     const double w = std::pow(2.0, 3.0 / (1.0 + 0.4 * shapedDb));
     const double d = (w * w - 1.0) / (2.0 * w);

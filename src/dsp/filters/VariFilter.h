@@ -93,9 +93,6 @@ public:
     static double powerRatio(const Section& analog, const Section& digital, double f) noexcept;
     static BiquadFactors factorisePowerCoefficients(double b0, double b1, double b2, double a1, double a2) noexcept;
 
-    /** 2^x by the single-precision rational approximation the resonance design uses. */
-    static float fastPowerOfTwo(float x) noexcept;
-
 protected:
     /** Frequency / sample rate, clamped to 1 Hz .. the Nyquist frequency. */
     double getDesignFrequency() const noexcept;

@@ -255,7 +255,7 @@ TEST(FilterInterface, ResponseRangePairsAreEqualAndShortListsAreNotOverrun)
     plvq::VariFilterPeak peak;
     peak.calcCoefficients();
 
-    std::vector<float> values { 100.0f, 700.0f, 1000.0f, 5000.0f };
+    std::vector<float> values{ 100.0f, 700.0f, 1000.0f, 5000.0f };
     std::vector<std::pair<float, float>> ranges(values.size());
     peak.getMagnitudeResponseRange(values, ranges);
 
@@ -265,7 +265,7 @@ TEST(FilterInterface, ResponseRangePairsAreEqualAndShortListsAreNotOverrun)
         EXPECT_EQ(ranges[i].second, values[i]);
     }
 
-    std::vector<float> more { 100.0f, 700.0f, 1000.0f, 5000.0f };
+    std::vector<float> more{ 100.0f, 700.0f, 1000.0f, 5000.0f };
     std::vector<std::pair<float, float>> fewer(2, { -1.0f, -1.0f });
     peak.getMagnitudeResponseRange(more, fewer);
     EXPECT_EQ(fewer.size(), 2u);

@@ -37,7 +37,7 @@ std::unique_ptr<VariFilter> designed(const Settings& s)
 
 double responseDb(const VariFilter& filter, double frequencyHz)
 {
-    std::vector<float> values { static_cast<float>(frequencyHz) };
+    std::vector<float> values{ static_cast<float>(frequencyHz) };
     filter.getMagnitudeResponse(values);
     return values[0];
 }
@@ -89,8 +89,18 @@ const WorkedValue workedValues[] = {
     { "low shelf half at 666 Hz", designed<plvq::VariFilterLowshelf>, { 4, 666, 5, 1 }, 666, 2.5, 1e-9 },
     { "low shelf 0 dB at 20 kHz", designed<plvq::VariFilterLowshelf>, { 4, 666, 5, 1 }, 20000, 0.0, 0.005 },
     { "peak centre", designed<plvq::VariFilterPeak>, { 2, 1000, 6.0205999132796, 1 }, 1000, 6.0206, 1e-4 },
-    { "peak lower edge", designed<plvq::VariFilterPeak>, { 2, 1000, 6.0205999132796, 1 }, 707.1067811865476, 3.0103, 1e-4 },
-    { "peak upper edge", designed<plvq::VariFilterPeak>, { 2, 1000, 6.0205999132796, 1 }, 1414.213562373095, 3.0103, 1e-4 },
+    { "peak lower edge",
+      designed<plvq::VariFilterPeak>,
+      { 2, 1000, 6.0205999132796, 1 },
+      707.1067811865476,
+      3.0103,
+      1e-4 },
+    { "peak upper edge",
+      designed<plvq::VariFilterPeak>,
+      { 2, 1000, 6.0205999132796, 1 },
+      1414.213562373095,
+      3.0103,
+      1e-4 },
     { "peak cut centre", designed<plvq::VariFilterPeak>, { 4, 2000, -12, 2 }, 2000, -12.0, 1e-4 },
     { "peak cut edge", designed<plvq::VariFilterPeak>, { 4, 2000, -12, 2 }, 4000, -6.0, 1e-4 },
     { "band pass centre", designed<plvq::VariFilterBandpass>, { 2, 1000, 0, 2 }, 1000, 0.0, 1e-4 },
@@ -104,10 +114,20 @@ const WorkedValue workedValues[] = {
     { "low pass 2 resonant", designed<plvq::VariFilterLowpass>, { 2, 1000, 6.0205999132796, 1 }, 1000, 4.1782, 1e-4 },
     { "low pass 1 at corner", designed<plvq::VariFilterLowpass>, { 1, 1000, 0, 1 }, 1000, -3.0103, 1e-4 },
     { "low pass 0 is first order", designed<plvq::VariFilterLowpass>, { 0, 1000, 0, 1 }, 1000, -3.0103, 1e-4 },
-    { "low pass 1 corner moved", designed<plvq::VariFilterLowpass>, { 1, 1000, -6.0205999132796, 1 }, 500, -3.0103, 1e-4 },
+    { "low pass 1 corner moved",
+      designed<plvq::VariFilterLowpass>,
+      { 1, 1000, -6.0205999132796, 1 },
+      500,
+      -3.0103,
+      1e-4 },
     { "high pass 4 at corner", designed<plvq::VariFilterHighpass>, { 4, 1000, 0, 1 }, 1000, -3.0103, 1e-4 },
     { "high pass 1 at corner", designed<plvq::VariFilterHighpass>, { 1, 1000, 0, 1 }, 1000, -3.0103, 1e-4 },
-    { "high pass 1 corner moved", designed<plvq::VariFilterHighpass>, { 1, 1000, -6.0205999132796, 1 }, 2000, -3.0103, 1e-4 },
+    { "high pass 1 corner moved",
+      designed<plvq::VariFilterHighpass>,
+      { 1, 1000, -6.0205999132796, 1 },
+      2000,
+      -3.0103,
+      1e-4 },
     { "high pass 2 passes high", designed<plvq::VariFilterHighpass>, { 2, 100, 0, 1 }, 15000, 0.0, 1e-3 },
 };
 
@@ -180,9 +200,9 @@ TEST(VariFilterDesign, OddPoleCountsOfEvenTypes)
 
 TEST(VariFilterDesign, OrderZeroPassesThroughExceptLowAndHighPass)
 {
-    for (const auto make : { designed<plvq::VariFilterPeak>, designed<plvq::VariFilterBandpass>,
-                             designed<plvq::VariFilterBandstop>, designed<plvq::VariFilterLowshelf>,
-                             designed<plvq::VariFilterHighshelf> })
+    for (const auto make :
+         { designed<plvq::VariFilterPeak>, designed<plvq::VariFilterBandpass>, designed<plvq::VariFilterBandstop>,
+           designed<plvq::VariFilterLowshelf>, designed<plvq::VariFilterHighshelf> })
     {
         const auto filter = make({ 0, 1000, 6, 1 });
         SCOPED_TRACE(filter->getName());
@@ -194,11 +214,11 @@ TEST(VariFilterDesign, ResponsePassesThroughTheExactFrequency)
 {
     const auto peak = designed<plvq::VariFilterPeak>({ 2, 1000, 6, 1 });
 
-    std::vector<float> near { 500.0f, 990.0f, 1020.0f, 2000.0f };
+    std::vector<float> near{ 500.0f, 990.0f, 1020.0f, 2000.0f };
     peak->getMagnitudeResponse(near);
     EXPECT_NEAR(near[1], 6.0, 1e-4); // 990 Hz was replaced by 1000 Hz
 
-    std::vector<float> above { 1100.0f, 2000.0f };
+    std::vector<float> above{ 1100.0f, 2000.0f };
     std::vector<float> aboveCopy = above;
     peak->getMagnitudeResponse(above);
     EXPECT_NEAR(above[0], responseDb(*peak, 1100.0), 1e-6); // nothing replaced
@@ -206,7 +226,7 @@ TEST(VariFilterDesign, ResponsePassesThroughTheExactFrequency)
 
     // Low pass: only with a gain above 6 dB.
     const auto sharp = designed<plvq::VariFilterLowpass>({ 2, 1000, 12, 1 });
-    std::vector<float> aroundCorner { 500.0f, 990.0f, 1020.0f };
+    std::vector<float> aroundCorner{ 500.0f, 990.0f, 1020.0f };
     sharp->getMagnitudeResponse(aroundCorner);
     EXPECT_NEAR(aroundCorner[1], responseDb(*sharp, 1000.0), 1e-6);
 }
