@@ -233,8 +233,8 @@ TEST(VariFilterDesign, ResponsePassesThroughTheExactFrequency)
 
 TEST(VariFilterDesign, NyquistCorrectionIsNeutralWhenTheMatchedSectionAgrees)
 {
-    // A high-order low pass far below Nyquist: every matched section is within 0.01 dB at
-    // Nyquist after the matched gain, yet each analog section still runs two biquads.
+    // A high pass far below Nyquist: its matched section is within 0.01 dB at Nyquist, so the
+    // correction biquad is neutral, yet the analog section still runs two biquads.
     const auto filter = designed<plvq::VariFilterHighpass>({ 2, 50, 0, 1 });
     ASSERT_EQ(filter->getCascade().getNumSections(), 2);
 
@@ -246,6 +246,44 @@ TEST(VariFilterDesign, NyquistCorrectionIsNeutralWhenTheMatchedSectionAgrees)
     const auto high = designed<plvq::VariFilterLowpass>({ 2, 15000, 0, 1 });
     VariFilter::mapSection(high->getSectionList().sections[0], matched, correction);
     EXPECT_FALSE(correction.isNeutral());
+}
+
+// A value beyond the design's tables gives the filter of the nearest bound: poles 16, frequency
+// 1 Hz to Nyquist, bandwidth 0.01 to 8 octaves, gain ±120 dB.
+TEST(VariFilterDesign, OutOfRangeParametersDesignTheClampedFilter)
+{
+    const struct
+    {
+        const char* what;
+        std::unique_ptr<VariFilter> (*make)(const Settings&);
+        Settings bad;
+        Settings clamped;
+    } cases[] = {
+        { "poles", designed<plvq::VariFilterLowpass>, { 40, 1000, 0, 1 }, { 16, 1000, 0, 1 } },
+        { "above Nyquist", designed<plvq::VariFilterLowpass>, { 4, 30000, 6, 1 }, { 4, 22050, 6, 1 } },
+        { "frequency 0", designed<plvq::VariFilterHighpass>, { 2, 0, 0, 1 }, { 2, 1, 0, 1 } },
+        { "bandwidth 0", designed<plvq::VariFilterBandpass>, { 2, 1000, 0, 0 }, { 2, 1000, 0, 0.01 } },
+        { "bandwidth 20", designed<plvq::VariFilterPeak>, { 2, 1000, 6, 20 }, { 2, 1000, 6, 8 } },
+        { "shelf +300 dB", designed<plvq::VariFilterHighshelf>, { 4, 1500, 300, 1 }, { 4, 1500, 120, 1 } },
+        { "shelf -300 dB", designed<plvq::VariFilterLowshelf>, { 4, 666, -300, 1 }, { 4, 666, -120, 1 } },
+        { "resonance +250 dB", designed<plvq::VariFilterLowpass>, { 2, 1000, 250, 1 }, { 2, 1000, 120, 1 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto bad = c.make(c.bad);
+        const auto clamped = c.make(c.clamped);
+        const auto& a = bad->getCascade();
+        const auto& b = clamped->getCascade();
+        ASSERT_EQ(a.getNumSections(), b.getNumSections());
+        for (int k = 0; k < a.getNumSections(); ++k)
+        {
+            EXPECT_EQ(a.getSection(k).target.a1, b.getSection(k).target.a1);
+            EXPECT_EQ(a.getSection(k).target.a2, b.getSection(k).target.a2);
+            EXPECT_EQ(a.getSection(k).target.b0, b.getSection(k).target.b0);
+        }
+    }
 }
 
 TEST(VariFilterDesign, FactorisationReproducesThePowerResponse)
