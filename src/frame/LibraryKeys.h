@@ -99,4 +99,24 @@ inline const juce::Identifier idPitch { "pitch" };
 inline const juce::Identifier idCh0 { "ch0" };
 inline const juce::Identifier idCh1 { "ch1" };
 inline const juce::Identifier idVisRange { "visrange" };
+
+// Envelope trees of a layer ("envvol", "envmod", "envfilter"), their "stages" and each "stage".
+// "target" is also the target id of a modulation rule.
+inline const juce::Identifier idEnvVol { "envvol" };
+inline const juce::Identifier idEnvMod { "envmod" };
+inline const juce::Identifier idEnvFilter { "envfilter" };
+inline const juce::Identifier idStages { "stages" };
+inline const juce::Identifier idStage { "stage" };
+inline const juce::Identifier idLoopStart { "loopstart" };
+inline const juce::Identifier idLoopEnd { "loopend" };
+inline const juce::Identifier idLoopIsSustain { "loopissustain" };
+inline const juce::Identifier idPitchTrack { "pitchtrack" };
+inline const juce::Identifier idTarget { "target" };
+inline const juce::Identifier idModFactN { "modfactn" };
+inline const juce::Identifier idPol { "pol" };
+inline const juce::Identifier idDuration { "duration" };
+inline const juce::Identifier idC1x { "c1x" };
+inline const juce::Identifier idC1y { "c1y" };
+inline const juce::Identifier idC2x { "c2x" };
+inline const juce::Identifier idC2y { "c2y" };
 } // namespace plvq
