@@ -173,16 +173,16 @@ void SpectrumAnalyzer::runFrame() noexcept
     const float g = std::pow (10.0f, -0.1f * (float) hopSamples * decayRate / (float) sampleRate);
     const float gSquared = g * g;
     float* h = held.data();
-    float largest = 0.0f;
 
+    // Kept free of a running reduction so that the loop vectorises; the maximum follows as a
+    // vector search.
     for (int k = 0; k < bins; ++k)
     {
         const float decayed = h[k] * gSquared + heldFloor;
-        h[k] = std::max (decayed, power[k]);
-        largest = std::max (largest, h[k]);
+        h[k] = decayed < power[k] ? power[k] : decayed;
     }
 
-    if (largest >= signalThreshold)
+    if (juce::FloatVectorOperations::findMaximum (h, bins) >= signalThreshold)
         signalFlag = 1;
 
     publishHeld();
