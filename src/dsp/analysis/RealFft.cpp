@@ -34,7 +34,11 @@ RealFft::RealFft (int requestedSize, Planning planning) : plan (std::make_unique
     output = static_cast<float*> (fftwf_malloc (sizeof (float) * (size_t) (size + 2)));
 
     if (input == nullptr || output == nullptr)
+    {
+        fftwf_free (input);
+        fftwf_free (output);
         throw std::bad_alloc();
+    }
 
     // Out of place, so FFTW keeps the input intact; measuring overwrites both arrays, which
     // is why they are cleared after planning.

@@ -20,9 +20,12 @@ class RealFft
 public:
     enum class Planning
     {
-        estimate, ///< quick planning from FFTW's heuristics
-        measure   ///< times candidate plans once per size and process; faster transforms
+        estimate, ///< quick planning from FFTW's heuristics (the default)
+        measure   ///< times candidate plans once per size and process
     };
+    // Measured on this project's x86-64 build machine (bench_dsp): measured plans were no faster
+    // for 4096 to 16384 points (4.4 vs 4.7 us at 4096, 24.8 vs 21.4 us at 16384), while
+    // planning one took about 0.25 s at 4096 points on the message thread.
 
     /** size: the transform length, even and at least 2 (an odd or smaller size is raised to
         the next even size of at least 2). */

@@ -65,7 +65,7 @@ TEST (RealFft, SineOnABinHasMagnitudeHalfTheSize)
 {
     constexpr int size = 4096;
     constexpr int bin = 100;
-    plvq::RealFft fft (size, plvq::RealFft::Planning::measure);
+    plvq::RealFft fft (size);
     for (int i = 0; i < size; ++i)
         fft.getInput()[i] = (float) std::sin (2.0 * M_PI * bin * i / size);
 
