@@ -105,3 +105,9 @@ inline const juce::Identifier idSaveDetectorPreset { "savedetectorpreset" };
 // of older states).
 inline const juce::Identifier idModList { "modlist" };
 inline const juce::Identifier idVRangeLock { "vrangelock" }; ///< legacy
+
+// User modulation rules: "modrule" children of a layer's "modlist" ("target", "min" and "max" are
+// library keys).
+inline const juce::Identifier idModRule { "modrule" };
+inline const juce::Identifier idSource { "source" };
+inline const juce::Identifier idRange { "range" };

@@ -1,0 +1,156 @@
+#pragma once
+
+#include "frame/AtomicRandom.h"
+#include "generator/modulation/ModulationRuleList.h"
+
+#include <memory>
+#include <vector>
+
+namespace plvq
+{
+/** The modulation rules active in one voice: it indexes them by source, sums them per target and
+    converts each sum into the unit that the render loops read (a gain factor, a pitch ratio,
+    octaves, a pan offset, a section speed factor or a point level).
+
+    A rule maps its source value v (normally 0..1) onto min + (max - min) * v. A target adds the
+    outputs of its rules into x and converts x:
+        gain (1)            2^(x * 0.1660964)   = 10^(x / 20), x in dB
+        pitch (2)           2^(x * 0.083333336) = 2^(x / 12), x in half steps
+        filter 3, 4, 5      x (octaves, octaves, dB)
+        panorama (9)        x * 0.01
+        speeds 100..399     2^x (x is a sum of base-2 logarithms of speed factors)
+        levels 400..699     x * 0.01 + base, limited to 0..1
+        any other id        x
+
+    One engine per voice, built with it on the message thread. Everything else runs on the audio
+    thread and allocates nothing: the rule storage and the indexes get their room at construction,
+    a rule beyond that room is refused and counted. Target and source records are owned by the
+    voice; the engine only points at them.
+*/
+class ModulationEngine
+{
+public:
+    struct Target;
+    struct Source;
+
+    /** One rule of the voice; also the form of a sound's fixed rules. */
+    struct Rule
+    {
+        int source = 0;
+        int target = 0;
+        float min = 0.0f;
+        float max = 0.0f;
+        float random = 0.0f;     ///< the rule's own random value, read for source 12
+        float lastValue = -1.0f; ///< the source value last applied
+        float output = -1.0f;    ///< min + (max - min) * lastValue
+        Target* targetRecord = nullptr;
+        Source* sourceRecord = nullptr; ///< set for the envelope sources 2 and 3 only
+
+        /** True when the rule can change its target at all (min or max not 0). */
+        bool feedsTarget() const noexcept { return min != 0.0f || max != 0.0f; }
+    };
+
+    /** One target of one voice. */
+    struct Target
+    {
+        /** Output with no rule for the id (level targets: 0); room for ruleCapacity rules. */
+        explicit Target (int targetId);
+
+        std::vector<Rule*> rules; ///< attached rules, never more than ruleCapacity
+        int id = 0;
+        float input = 0.0f;  ///< the sum last converted
+        float output = 0.0f; ///< what the render loops read
+        float base = 0.0f;   ///< the point level of a level target, 0..1
+
+        /** Rules attached to one target beyond this are left out and counted. */
+        static constexpr int ruleCapacity = 64;
+    };
+
+    /** An envelope source of one voice (2 or 3), fed by the render loop once per sample. */
+    struct Source
+    {
+        explicit Source (int sourceId, int ruleCapacity = defaultMaxRules);
+
+        std::vector<Rule*> rules; ///< attached rules of that source
+        int id = 0;
+    };
+
+    /** Room for the rules of one voice start: a stored rule expanded over many envelope points
+        counts once per point. */
+    static constexpr int defaultMaxRules = 512;
+
+    /** Room for the target records: the six plain targets and 100 sections or points in each of
+        the six envelope families. */
+    static constexpr int targetCapacity = 6 + 6 * 100;
+
+    explicit ModulationEngine (int maxRules = defaultMaxRules);
+    virtual ~ModulationEngine();
+
+    /** Registers a target record under its id, replacing a record of the same id. */
+    void addTarget (Target* target);
+    /** Registers a source record under its id, replacing a record of the same id. */
+    void addSource (Source* source);
+    /** The registered record of an id, or nullptr. */
+    Target* findTarget (int id) const noexcept;
+    Source* findSource (int id) const noexcept;
+
+    /** Empties the rule list and the source index, and detaches every rule from the records. */
+    void clearRules() noexcept;
+
+    /** Adds a rule; false (adding nothing) when the source is 0 or outside the generator's table
+        of source values, when no target record of that id is registered, when min or max is not
+        finite, or when the rule storage is full (counted in getNumRefusedForRoom). */
+    bool addRule (int source, int target, float min, float max) noexcept;
+
+    /** Indexes the added rules by source (keeping their order) and attaches every rule with min or
+        max not 0 to its target and source records. */
+    void connectRules() noexcept;
+
+    /** Sums the outputs of the target's rules and converts the sum. */
+    void updateTarget (Target& target) noexcept;
+    /** Converts a new input sum x; nothing when x equals the input or either is NaN. */
+    void applyTargetValue (Target& target, float x) noexcept;
+    /** Feeds a value to the rules of a source in the order they were added, updating their targets;
+        stops at the first rule whose value did not change (rules of one source change together). */
+    void setSourceValue (int source, float value) noexcept;
+    /** The per-sample form of setSourceValue for the envelope sources: walks the record's own list. */
+    void setSourceValue (Source& source, float value) noexcept;
+    /** Sets the base (point level, 0..1) of a level target and recomputes its output from its
+        current input. A NaN base counts as 0. */
+    void setTargetBase (Target& target, float base) noexcept;
+
+    /** Voice start, steps 1 to 4: replaces the rules with the sound's stored rules (expanded over
+        envelope sections and points) and its fixed rules whose min or max is not 0, then connects
+        them. stored may be null. */
+    void loadRules (const ModulationRuleList* stored, const Rule* fixedRules, int numFixedRules) noexcept;
+
+    /** Voice start, steps 5 to 8: draws each random/param rule's own value, gives every other rule
+        its source's current value from the generator's table (numSourceValues entries, ids outside
+        it read 0), updates every target in ascending id order and feeds random/layer one fresh
+        value for the whole voice. The envelope level bases (step 9) are the voice's to set. */
+    void startSourceValues (const float* sourceValues, int numSourceValues, AtomicRandom& random) noexcept;
+
+    /** Sets the bases of the level targets firstId + k (k = 0 .. numPoints - 1) that are registered. */
+    void setLevelBases (int firstId, const float* levels, int numPoints) noexcept;
+
+    const std::vector<Rule>& getRules() const noexcept { return rules; }
+    int getMaxRules() const noexcept { return maxRules; }
+    /** Rules refused because the storage was full, and attachments left out because a target's
+        or source's list was full, since construction. */
+    int getNumRefusedForRoom() const noexcept { return numRefusedForRoom; }
+
+private:
+    struct Index;
+
+    static void applyRuleValue (Rule& rule, float value) noexcept;
+    void addStoredRule (const ModulationRuleData& rule) noexcept;
+
+    std::vector<Rule> rules;
+    std::unique_ptr<Index> index;
+    int maxRules = defaultMaxRules;
+    int numRefusedForRoom = 0;
+
+    ModulationEngine (const ModulationEngine&) = delete;
+    ModulationEngine& operator= (const ModulationEngine&) = delete;
+};
+} // namespace plvq
