@@ -290,7 +290,9 @@ TEST(Comb1Filter, SparsePointsShowTheGainAndRangesTheEnvelope)
         const bool rangeSparse = i >= mediumEnd || i + 1 == frequencies.size();
 
         if (plainSparse)
+        {
             EXPECT_FLOAT_EQ(plain[i], 9.0f);
+        }
 
         if (rangeSparse)
         {
@@ -301,7 +303,9 @@ TEST(Comb1Filter, SparsePointsShowTheGainAndRangesTheEnvelope)
         {
             EXPECT_EQ(ranges[i].first, ranges[i].second);
             if (!plainSparse)
+            {
                 EXPECT_FLOAT_EQ(ranges[i].first, plain[i]);
+            }
         }
     }
 }

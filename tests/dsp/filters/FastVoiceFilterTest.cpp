@@ -192,8 +192,12 @@ TEST(FastVoiceFilter, DigitalPowerMatchesTheAnalogAtTheEndsAndStaysClose)
 
                 // The curve floors at -200 dB; compare where it does not.
                 for (const double f : { highpass ? 0.0001 * rate : 0.0, 0.5 * rate })
+                {
                     if (analogDb(*filter, f) > -190.0)
+                    {
                         EXPECT_NEAR(digitalDb(*filter, f), analogDb(*filter, f), 0.0101 * sections) << f;
+                    }
+                }
 
                 double worst = 0.0;
                 for (double f = 10.0; f < 0.45 * rate; f *= 1.05)
