@@ -106,6 +106,7 @@ TEST_F(ModulationEngineTest, TargetConversionsAsTheTableGivesThem)
     for (const auto& c : cases)
     {
         auto& t = addTarget(c.id);
+        ASSERT_EQ(engine.findTarget(c.id), &t) << "a new record replaces the one of the same id";
         engine.setTargetBase(t, c.base);
         engine.applyTargetValue(t, c.x);
         EXPECT_NEAR(t.output, c.expected, c.tolerance) << "target " << c.id << " x " << c.x;
