@@ -18,7 +18,7 @@ protected:
             for (int i = 0; i < lengthSamples; ++i)
                 buffer.setSample(ch, i, 0.5f * (float) std::sin(0.05 * i + ch));
 
-        auto file = folder.getChildFile("in" + juce::String(channels) + ".wav");
+        auto file = folder.getNonexistentChildFile("in", ".wav");
         auto stream = std::make_unique<juce::FileOutputStream>(file);
         juce::WavAudioFormat wav;
         std::unique_ptr<juce::AudioFormatWriter> writer(
