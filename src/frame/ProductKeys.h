@@ -111,3 +111,15 @@ inline const juce::Identifier idVRangeLock { "vrangelock" }; ///< legacy
 inline const juce::Identifier idModRule { "modrule" };
 inline const juce::Identifier idSource { "source" };
 inline const juce::Identifier idRange { "range" };
+
+// Layer nodes ("sample", "synth1") and group nodes ("sgroup") of the layer list: keys not named above.
+inline const juce::Identifier idLabel { "label" };
+inline const juce::Identifier idCollapsed { "collapsed" };
+inline const juce::Identifier idPan { "pan" };
+inline const juce::Identifier idPhaseInv { "phaseinv" };
+inline const juce::Identifier idLen { "len" };
+inline const juce::Identifier idNumChannels { "numchannels" };
+inline const juce::Identifier idMaxPeakGain { "maxpeakgain" };
+inline const juce::Identifier idOscPitch { "oscpitch" };
+inline const juce::Identifier idPitchFine { "pitchfine" };
+inline const juce::Identifier idOscType { "osctype" };
