@@ -2,7 +2,7 @@
 #include "dsp/chain/FilterListUtilities.h"
 
 #include "dsp/filters/ThudraFilterFactory.h"
-#include "dsp/support/AllocationCounter.h"
+#include "support/AllocationCounter.h"
 #include "frame/FilterTree.h"
 #include "frame/LibraryKeys.h"
 

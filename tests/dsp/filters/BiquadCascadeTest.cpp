@@ -1,6 +1,6 @@
 #include "dsp/filters/BiquadCascade.h"
 
-#include "dsp/support/AllocationCounter.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "dsp/filters/Comb1Filter.h"
 
 #include "dsp/filters/MeasuredResponse.h"
-#include "dsp/support/AllocationCounter.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

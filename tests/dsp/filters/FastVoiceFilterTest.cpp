@@ -3,7 +3,7 @@
 #include "dsp/filters/FastLowpassFilter.h"
 
 #include "dsp/filters/MeasuredResponse.h"
-#include "dsp/support/AllocationCounter.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "dsp/filters/VariFilterPeak.h"
 
 #include "dsp/filters/MeasuredResponse.h"
-#include "dsp/support/AllocationCounter.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
