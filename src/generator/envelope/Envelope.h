@@ -1,5 +1,7 @@
 #pragma once
 
+#include "generator/modulation/ModulationIds.h"
+
 #include <vector>
 
 namespace plvq
@@ -24,7 +26,7 @@ public:
     /** Points beyond this are ignored: a voice addresses the speed of section k and the level of
         point k of its three envelopes through the modulation target ids 100 + k ... 699 + k, one
         hundred ids per family, so point 100 would fall into the next family. */
-    static constexpr int maxSegments = 100;
+    static constexpr int maxSegments = modulationtarget::familySize;
 
     /** Room reserved at construction; a voice reserves maxSegments so that copying never allocates. */
     static constexpr int reservedSegments = 16;

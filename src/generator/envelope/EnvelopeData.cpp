@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace plvq
 {
@@ -16,6 +17,25 @@ namespace
     double readDouble (const juce::ValueTree& node, const juce::Identifier& key)
     {
         return static_cast<double> (node.getProperty (key, 0.0));
+    }
+
+    /** A point index as an int: juce::var would cast a double straight to int, which is undefined
+        for NaN and beyond the int range; those read as missing or as the nearest limit. */
+    int readIndex (const juce::ValueTree& node, const juce::Identifier& key, int missing)
+    {
+        const auto& value = node.getProperty (key);
+        if (value.isVoid())
+            return missing;
+        if (value.isInt() || value.isBool())
+            return static_cast<int> (value);
+
+        const double number = static_cast<double> (value);
+        if (std::isnan (number))
+            return missing;
+
+        constexpr auto lowest = (double) std::numeric_limits<int>::min();
+        constexpr auto highest = (double) std::numeric_limits<int>::max();
+        return static_cast<int> (std::clamp (number, lowest, highest));
     }
 } // namespace
 
@@ -107,8 +127,7 @@ void EnvelopeData::setStageSelected (int index, bool selected, juce::UndoManager
 
 std::pair<int, int> EnvelopeData::getLoop() const
 {
-    return { static_cast<int> (envelope.getProperty (idLoopStart, -1)),
-             static_cast<int> (envelope.getProperty (idLoopEnd, -1)) };
+    return { readIndex (envelope, idLoopStart, -1), readIndex (envelope, idLoopEnd, -1) };
 }
 
 void EnvelopeData::setLoop (std::pair<int, int> loop, juce::UndoManager* undoManager)
@@ -164,15 +183,16 @@ void EnvelopeData::insertStageAt (double timeMs, double level, juce::UndoManager
     }
 
     auto [loopStart, loopEnd] = getLoop();
+    const auto shift = [] (int& point) { point += point < std::numeric_limits<int>::max() ? 1 : 0; };
     if (loopStart < index)
     {
         if (index <= loopEnd)
-            ++loopEnd;
+            shift (loopEnd);
     }
     else
     {
-        ++loopStart;
-        ++loopEnd;
+        shift (loopStart);
+        shift (loopEnd);
     }
     setLoop ({ loopStart, loopEnd }, undoManager);
 

@@ -377,3 +377,40 @@ TEST(EnvelopeData, PointsBeyondTheAddressableOnesAreIgnored)
     data.applyStageTo(120, e);
     EXPECT_EQ(e.getNumSegments(), Envelope::maxSegments);
 }
+
+TEST(EnvelopeData, LoopKeysOfAnyKindReadSafely)
+{
+    struct LoopKeyCase
+    {
+        const char* name;
+        juce::var start, end;
+        std::pair<int, int> expected;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const LoopKeyCase cases[] = {
+        { "ints", 1, 3, { 1, 3 } },
+        { "doubles", 1.0, 3.0, { 1, 3 } },
+        { "texts", "1", "3", { 1, 3 } },
+        { "missing", juce::var(), juce::var(), { -1, -1 } },
+        { "NaN reads as missing", nan, nan, { -1, -1 } },
+        { "beyond int", -1e30, 1e30, { std::numeric_limits<int>::min(), std::numeric_limits<int>::max() } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        juce::ValueTree tree(plvq::idEnvMod);
+        if (! c.start.isVoid())
+            tree.setProperty(plvq::idLoopStart, c.start, nullptr);
+        if (! c.end.isVoid())
+            tree.setProperty(plvq::idLoopEnd, c.end, nullptr);
+        EXPECT_EQ(EnvelopeData(tree).getLoop(), c.expected);
+    }
+
+    // A loop at the int limit still shifts without overflowing when a point is inserted.
+    auto tree = threePoints();
+    tree.setProperty(plvq::idLoopStart, 1, nullptr);
+    tree.setProperty(plvq::idLoopEnd, 1e30, nullptr);
+    EnvelopeData data { tree };
+    data.insertStageAt(30.0, 0.5, nullptr);
+    EXPECT_EQ(data.getLoop(), std::make_pair(1, std::numeric_limits<int>::max()));
+}
