@@ -62,7 +62,6 @@ private:
 
     Entry& at (int position) noexcept { return entries[static_cast<size_t> ((head + position) & mask)]; }
     void allocate (int minimumCapacity);
-    void cutBackFrom (int position) noexcept;
 
     std::vector<Entry> entries;
     int mask = 0;

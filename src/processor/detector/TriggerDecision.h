@@ -62,7 +62,8 @@ public:
         return maxEventsPerSample * maxBlockSamples + midiEventRoom + 1;
     }
 
-    static int noteCapacityFor (int maxBlockSamples) noexcept { return 2 * maxBlockSamples + 2; }
+    /** Notes per sample at most: a rewrite, an add and a take start. */
+    static int noteCapacityFor (int maxBlockSamples) noexcept { return 3 * maxBlockSamples + 2; }
 
     TriggerDecision() = default;
 
@@ -104,10 +105,9 @@ private:
     struct Output;
 
     template <bool gateMode, bool recording, bool retrigger, bool knobs>
-    void run (const BlockConstants&, const float* detector, int from, int to, Output&) noexcept;
+    void run (const BlockConstants&, const float* detector, const juce::MidiBuffer&, Output&) noexcept;
+    /** Handles one message at `sample`: 1 for a MIDI hit, -k for k note-offs, else 0. */
     int handleMidi (const BlockConstants&, const juce::MidiMessageMetadata&, int sample, Output&) noexcept;
-    void decideWithMidi (const BlockConstants&, float detectorSample, int sample, bool midiHit,
-                         int noteOffCount, Output&) noexcept;
 
     double sampleRate = 44100.0;
     double inverseSampleRate = 1.0 / 44100.0;

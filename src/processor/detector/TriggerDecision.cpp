@@ -1,0 +1,475 @@
+#include "processor/detector/TriggerDecision.h"
+
+#include "generator/modulation/FastExp2.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr float dbToLog2 = 0.1660964f; // log2 (10) / 20: fastExp2 (dB x this) is the linear factor
+constexpr float retriggerOffDb = 40.0f;
+
+inline float dbToGain (float db) noexcept { return plvq::fastExp2 (db * dbToLog2); }
+
+inline float finiteOr (float value, float fallback) noexcept { return std::isfinite (value) ? value : fallback; }
+} // namespace
+
+/** Everything the loop needs that stays fixed for one block. */
+struct TriggerDecision::BlockConstants
+{
+    float lowerLevel = 0.0f;   // Lmin
+    float upperLevel = 0.0f;   // Lmax
+    float releaseLevel = 0.0f; // Lrel
+    float retriggerRatio = 0.0f;
+    float thresholdMinDb = 0.0f;
+    float spanDb = 0.0f;
+    std::int32_t window50 = 0;
+    int midiChannel = 0;
+    int midiNoteLow = 0;
+    int midiNoteHigh = 127;
+    int numSamples = 0;
+    double blockStartSeconds = 0.0;
+};
+
+/** Where the loop writes, and the running state copied out of the object for the block (so that
+    the compiler may keep it in registers while events are stored). */
+struct TriggerDecision::Output
+{
+    TriggerEventList& events;
+    DecisionNoteList& notes;
+
+    int hitKind;
+    float hitLevel;
+    double hitTime;
+    float valley;
+    std::int32_t samplesSinceHit;
+    float previousLevel;
+    bool retriggerArmed;
+    bool displayPending;
+    float shownLevel;
+    std::int32_t shownSamples;
+};
+
+void TriggerDecision::prepare (double newSampleRate) noexcept
+{
+    sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
+    inverseSampleRate = 1.0 / sampleRate;
+    inverseSampleRateFloat = static_cast<float> (inverseSampleRate);
+
+    valley = 0.0f;
+    previousLevel = 0.0f;
+    retriggerArmed = false;
+    heldMidiNotes = 0;
+    midiLevel = 0.0f;
+
+    for (auto& ramp : knobRamps)
+        ramp.prepare (sampleRate);
+}
+
+void TriggerDecision::reset() noexcept
+{
+    for (auto& ramp : knobRamps)
+        ramp.snap();
+}
+
+void TriggerDecision::applyTestHit (float* detector, int numSamples, bool held, bool& pending, float level) noexcept
+{
+    if (! std::isfinite (level))
+        level = 0.0f;
+
+    if (held)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            detector[i] = level;
+    }
+    else if (pending && numSamples > 0)
+    {
+        detector[0] = level;
+    }
+
+    pending = false;
+}
+
+namespace
+{
+/** The display record of a hit in progress is rewritten before a new one is added, when the hit
+    ends and at the end of the block. */
+template <typename Out>
+inline void flushDisplay (Out& out, int offset, float inverseRate) noexcept
+{
+    if (! out.displayPending)
+        return;
+
+    DecisionNote note;
+    note.kind = DecisionNote::Kind::rewriteDisplayRecord;
+    note.offset = offset;
+    note.hitKind = out.hitKind;
+    note.level = out.shownLevel;
+    note.elapsedSeconds = static_cast<float> (out.shownSamples) * inverseRate;
+    note.time = out.hitTime;
+    out.notes.push (note);
+    out.displayPending = false;
+}
+
+template <typename Out>
+inline void addDisplayRecord (Out& out, int offset) noexcept
+{
+    DecisionNote note;
+    note.kind = DecisionNote::Kind::addDisplayRecord;
+    note.offset = offset;
+    note.hitKind = out.hitKind;
+    note.level = out.hitLevel;
+    note.elapsedSeconds = 1.0f;
+    note.time = out.hitTime;
+    out.notes.push (note);
+}
+
+template <typename Out>
+inline void addTakeNote (Out& out, DecisionNote::Kind kind, int offset) noexcept
+{
+    DecisionNote note;
+    note.kind = kind;
+    note.offset = offset;
+    out.notes.push (note);
+}
+
+inline TriggerEvent makeEvent (TriggerEventType type, int offset, int key, float value) noexcept
+{
+    return TriggerEvent { type, static_cast<std::int32_t> (offset), static_cast<std::int32_t> (key), value };
+}
+} // namespace
+
+void TriggerDecision::process (const Settings& settings, const float* detector, int numSamples,
+                               const juce::MidiBuffer& midi, double blockStartSeconds, TriggerEventList& events,
+                               DecisionNoteList& notes) noexcept
+{
+    events.clear();
+    notes.clear();
+
+    if (numSamples < 0)
+        numSamples = 0;
+
+    // Settings come from the tree and the host; a value that is not a number takes the default.
+    const Settings defaults;
+    const float thresholdMinDb = finiteOr (settings.thresholdMinDb, defaults.thresholdMinDb);
+    const float thresholdMaxDb = finiteOr (settings.thresholdMaxDb, defaults.thresholdMaxDb);
+    const float hysteresisDb = finiteOr (settings.hysteresisDb, defaults.hysteresisDb);
+    const float retriggerDb = finiteOr (settings.retriggerLevelDb, defaults.retriggerLevelDb);
+
+    BlockConstants c;
+    c.lowerLevel = dbToGain (thresholdMinDb);
+    c.upperLevel = dbToGain (thresholdMaxDb);
+    c.releaseLevel = c.lowerLevel * dbToGain (-hysteresisDb);
+    c.retriggerRatio = dbToGain (retriggerDb);
+    c.thresholdMinDb = thresholdMinDb;
+    c.spanDb = thresholdMaxDb - thresholdMinDb;
+    c.window50 = static_cast<std::int32_t> (sampleRate * 0.05 + 0.5);
+    c.midiChannel = settings.midiChannel;
+    c.midiNoteLow = settings.midiNoteLow;
+    c.midiNoteHigh = settings.midiNoteHigh;
+    c.numSamples = numSamples;
+    c.blockStartSeconds = blockStartSeconds;
+
+    // User-knob targets, once per block.
+    for (size_t k = 0; k < knobRamps.size(); ++k)
+        if (std::isfinite (settings.knobValues[k]))
+            knobRamps[k].setTarget (settings.knobValues[k]);
+
+    Output out { events, notes, hitKind, hitLevel, hitTime, valley, samplesSinceHit, previousLevel,
+                 retriggerArmed, displayPending, shownLevel, shownSamples };
+
+    const bool gateMode = settings.poly <= 0;
+    const bool retrigger = retriggerDb < retriggerOffDb;
+    const bool knobs = knobRamps[0].isRunning() || knobRamps[1].isRunning();
+
+    // The code path is chosen once per block; inside, the flags are constants.
+    using Runner = void (TriggerDecision::*) (const BlockConstants&, const float*, const juce::MidiBuffer&, Output&) noexcept;
+    static constexpr Runner runners[16] = {
+        &TriggerDecision::run<false, false, false, false>, &TriggerDecision::run<false, false, false, true>,
+        &TriggerDecision::run<false, false, true, false>,  &TriggerDecision::run<false, false, true, true>,
+        &TriggerDecision::run<false, true, false, false>,  &TriggerDecision::run<false, true, false, true>,
+        &TriggerDecision::run<false, true, true, false>,   &TriggerDecision::run<false, true, true, true>,
+        &TriggerDecision::run<true, false, false, false>,  &TriggerDecision::run<true, false, false, true>,
+        &TriggerDecision::run<true, false, true, false>,   &TriggerDecision::run<true, false, true, true>,
+        &TriggerDecision::run<true, true, false, false>,   &TriggerDecision::run<true, true, false, true>,
+        &TriggerDecision::run<true, true, true, false>,    &TriggerDecision::run<true, true, true, true>,
+    };
+    const int choice = (gateMode ? 8 : 0) | (settings.recording ? 4 : 0) | (retrigger ? 2 : 0) | (knobs ? 1 : 0);
+    (this->*runners[choice]) (c, detector, midi, out);
+
+    // The record of a hit still in progress shows its state as of the block's last sample.
+    flushDisplay (out, numSamples, inverseSampleRateFloat);
+
+    hitKind = out.hitKind;
+    hitLevel = out.hitLevel;
+    hitTime = out.hitTime;
+    valley = out.valley;
+    samplesSinceHit = out.samplesSinceHit;
+    previousLevel = out.previousLevel;
+    retriggerArmed = out.retriggerArmed;
+    displayPending = out.displayPending;
+    shownLevel = out.shownLevel;
+    shownSamples = out.shownSamples;
+    if (hitLevel > 0.0f)
+        hitElapsedSeconds = static_cast<float> (samplesSinceHit) * inverseSampleRateFloat;
+
+    events.pushClosing (makeEvent (TriggerEventType::endOfBlock, numSamples, 0, 0.0f));
+}
+
+template <bool gateMode, bool recording, bool retrigger, bool knobs>
+void TriggerDecision::run (const BlockConstants& c, const float* detector, const juce::MidiBuffer& midi,
+                           Output& out) noexcept
+{
+    const int n = c.numSamples;
+    const float lowerLevel = c.lowerLevel;
+    const float upperLevel = c.upperLevel;
+    const float releaseLevel = c.releaseLevel;
+    const float retriggerRatio = c.retriggerRatio;
+    const std::int32_t window50 = c.window50;
+    const float inverseRate = inverseSampleRateFloat;
+
+    const auto timeOf = [&c, this] (int i) noexcept { return c.blockStartSeconds + static_cast<double> (i) / sampleRate; };
+
+    // Steps 3 to 6 of one sample: x is the decision input max (detector, MIDI level).
+    const auto decide = [&] (int i, float x, bool midiHit, float m, int noteOffs) noexcept
+    {
+        bool within = out.samplesSinceHit <= window50;
+
+        if (midiHit)
+        {
+            flushDisplay (out, i, inverseRate);
+            out.valley = m;
+            out.samplesSinceHit = 0;
+            out.hitKind = 0;
+            out.hitLevel = m;
+            out.hitTime = timeOf (i);
+            addDisplayRecord (out, i);
+            if (! recording)
+                out.events.push (makeEvent (TriggerEventType::hit, i, 0, x));
+        }
+        else if (out.hitLevel == 0.0f)
+        {
+            const float peak = out.previousLevel;
+            if (peak > lowerLevel && x <= peak)
+            {
+                flushDisplay (out, i, inverseRate);
+                out.valley = peak;
+                out.samplesSinceHit = 0;
+                out.hitKind = 0;
+                out.hitLevel = peak < upperLevel ? peak : upperLevel;
+                out.hitTime = timeOf (i);
+                addDisplayRecord (out, i);
+                if (recording)
+                    addTakeNote (out, DecisionNote::Kind::startTake, i);
+                else
+                    out.events.push (makeEvent (TriggerEventType::hit, i, 0, peak));
+            }
+        }
+        else
+        {
+            const float previous = out.previousLevel;
+
+            if (retrigger)
+            {
+                if (previous > out.valley * retriggerRatio)
+                {
+                    out.retriggerArmed = true;
+                    within = false;
+                }
+
+                if (out.retriggerArmed && x <= previous)
+                {
+                    out.retriggerArmed = false;
+                    if (gateMode)
+                        out.events.push (makeEvent (TriggerEventType::release, i, 0, 0.0f));
+                    flushDisplay (out, i, inverseRate);
+                    out.valley = previous;
+                    out.samplesSinceHit = 0;
+                    out.hitKind = 1;
+                    out.hitLevel = x < upperLevel ? x : upperLevel;
+                    out.hitTime = timeOf (i);
+                    addDisplayRecord (out, i);
+                    within = true;
+                    if (! recording)
+                        out.events.push (makeEvent (TriggerEventType::hit, i, 0, x));
+                }
+            }
+
+            if (x > out.hitLevel && within)
+            {
+                out.valley = x;
+                out.hitLevel = x < upperLevel ? x : upperLevel;
+                out.events.push (makeEvent (TriggerEventType::levelUpdate, i, 0, x));
+            }
+
+            if (x < releaseLevel && out.hitLevel != 0.0f)
+            {
+                if (gateMode)
+                    out.events.push (makeEvent (TriggerEventType::release, i, 0, 0.0f));
+                if (recording)
+                    addTakeNote (out, DecisionNote::Kind::endTake, i);
+                flushDisplay (out, i, inverseRate);
+                out.hitLevel = 0.0f;
+            }
+        }
+
+        // Tail of the sample.
+        if (x < out.valley)
+            out.valley = x;
+        if (out.samplesSinceHit < std::numeric_limits<std::int32_t>::max())
+            ++out.samplesSinceHit;
+        if (out.hitLevel > 0.0f)
+        {
+            out.displayPending = true;
+            out.shownLevel = out.hitLevel;
+            out.shownSamples = out.samplesSinceHit;
+        }
+
+        if (noteOffs > 0)
+            heldMidiNotes = heldMidiNotes > noteOffs ? heldMidiNotes - noteOffs : 0;
+
+        if (knobs)
+        {
+            for (int k = 0; k < 2; ++k)
+            {
+                auto& ramp = knobRamps[static_cast<size_t> (k)];
+                if (ramp.isRunning())
+                    out.events.push (makeEvent (TriggerEventType::userKnob, i, k, ramp.advance()));
+            }
+        }
+
+        out.previousLevel = x;
+    };
+
+    auto midiIterator = midi.findNextSamplePosition (0);
+    const auto midiEnd = midi.cend();
+
+    int i = 0;
+    while (i < n)
+    {
+        const int nextMidi = (midiIterator != midiEnd && (*midiIterator).samplePosition < n)
+                                 ? (*midiIterator).samplePosition
+                                 : n;
+
+        // Samples without MIDI: the MIDI level stays as it is for the whole stretch.
+        if (heldMidiNotes == 0)
+            midiLevel = 0.0f;
+        const float m = midiLevel;
+
+        while (i < nextMidi)
+        {
+            if (! knobs && out.hitLevel == 0.0f)
+            {
+                // Idle: nothing changes but the previous level until a peak above the lower
+                // threshold stops rising.
+                float previous = out.previousLevel;
+                while (i < nextMidi)
+                {
+                    const float d = detector[i];
+                    const float x = d > m ? d : m;
+                    if (previous > lowerLevel && x <= previous)
+                        break;
+                    previous = x;
+                    ++i;
+                }
+                out.previousLevel = previous;
+                if (i == nextMidi)
+                    break;
+            }
+
+            const float d = detector[i];
+            decide (i, d > m ? d : m, false, m, 0);
+            ++i;
+        }
+
+        if (i >= n)
+            break;
+
+        // The MIDI sample: every message at this position, in buffer order, then the decision.
+        bool midiHit = false;
+        int noteOffs = 0;
+        while (midiIterator != midiEnd && (*midiIterator).samplePosition == i)
+        {
+            const auto result = handleMidi (c, *midiIterator, i, out);
+            midiHit = midiHit || result > 0;
+            if (result < 0)
+                noteOffs += -result;
+            ++midiIterator;
+        }
+
+        if (heldMidiNotes == 0)
+            midiLevel = 0.0f;
+        const float mAtMidi = midiLevel;
+        const float d = detector[i];
+        decide (i, d > mAtMidi ? d : mAtMidi, midiHit, mAtMidi, noteOffs);
+        ++i;
+    }
+}
+
+int TriggerDecision::handleMidi (const BlockConstants& c, const juce::MidiMessageMetadata& message, int sample,
+                                 Output& out) noexcept
+{
+    if (message.numBytes < 1 || message.data == nullptr)
+        return 0;
+
+    const int status = message.data[0];
+    const int kind = status & 0xf0;
+    const int data1 = message.numBytes > 1 ? (message.data[1] & 0x7f) : 0;
+    const int data2 = message.numBytes > 2 ? (message.data[2] & 0x7f) : 0;
+
+    // All notes off (123) and all sound off (120) end the held notes on any channel.
+    if (kind == 0xb0 && message.numBytes > 2 && (data1 == 123 || data1 == 120))
+        return -heldMidiNotes;
+
+    const bool passes = c.midiChannel == 0 || (status < 0xf0 && (status & 0x0f) + 1 == c.midiChannel);
+    if (! passes || status >= 0xf0)
+        return 0;
+
+    const bool inRange = data1 >= c.midiNoteLow && data1 <= c.midiNoteHigh;
+
+    switch (kind)
+    {
+        case 0x90:
+            if (message.numBytes < 3)
+                return 0;
+            if (data2 > 0)
+            {
+                out.events.push (makeEvent (TriggerEventType::midiNoteOn, sample, 0, static_cast<float> (data1)));
+                if (! inRange)
+                    return 0;
+                ++heldMidiNotes;
+                const float velocity = static_cast<float> (data2) / 127.0f;
+                midiLevel = dbToGain (velocity * c.spanDb + c.thresholdMinDb);
+                return 1;
+            }
+            return inRange ? -1 : 0;
+
+        case 0x80:
+            return (message.numBytes >= 3 && inRange) ? -1 : 0;
+
+        case 0xb0:
+            if (message.numBytes >= 3)
+                out.events.push (makeEvent (TriggerEventType::midiController, sample, data1,
+                                            static_cast<float> (data2) / 127.0f));
+            return 0;
+
+        case 0xe0:
+            if (message.numBytes >= 3)
+            {
+                const int value = data2 * 128 + data1;
+                const float bend = value < 8192 ? static_cast<float> (value - 8192) / 8192.0f
+                                                : static_cast<float> (value - 8192) / 8191.0f;
+                out.events.push (makeEvent (TriggerEventType::pitchBend, sample, 0, bend));
+            }
+            return 0;
+
+        case 0xc0:
+            if (message.numBytes >= 2)
+                pendingProgram.store (data1);
+            return 0;
+
+        default:
+            return 0;
+    }
+}

@@ -1,0 +1,165 @@
+#include "processor/detector/HoldMaxFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+namespace
+{
+/** max of input[t - W + 1 .. t], samples before 0 absent. */
+std::vector<float> bruteForceHold (const std::vector<float>& input, int window)
+{
+    std::vector<float> out (input.size());
+    for (size_t t = 0; t < input.size(); ++t)
+    {
+        const size_t first = t + 1 >= static_cast<size_t> (window) ? t + 1 - static_cast<size_t> (window) : 0;
+        out[t] = *std::max_element (input.begin() + (long) first, input.begin() + (long) t + 1);
+    }
+    return out;
+}
+
+std::vector<float> runInBlocks (HoldMaxFilter& filter, std::vector<float> signal, int window, int blockLength)
+{
+    for (size_t position = 0; position < signal.size(); position += static_cast<size_t> (blockLength))
+    {
+        const int length = static_cast<int> (std::min (signal.size() - position, static_cast<size_t> (blockLength)));
+        filter.setWindowLength (window);
+        filter.process (signal.data() + position, length);
+    }
+    return signal;
+}
+} // namespace
+
+TEST (HoldMaxFilter, WindowLengthIsTheRoundedProductWithTheSinglePrecisionMillisecond)
+{
+    struct Case
+    {
+        double sampleRate;
+        float holdMs;
+        int expected;
+    };
+    const Case cases[] = {
+        { 48000.0, 20.0f, 960 }, { 44100.0, 20.0f, 882 }, { 44100.0, 1.0f, 44 },   // 44.1 rounds down
+        { 48000.0, 500.0f, 24000 }, { 1000.0, 2.5f, 3 }, // 2.5000001 rounds up
+        { 44100.0, 0.0f, 1 }, // never below one sample
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (HoldMaxFilter::windowLengthFor (c.sampleRate, c.holdMs), c.expected) << c.sampleRate << " Hz, " << c.holdMs << " ms";
+}
+
+TEST (HoldMaxFilter, EqualsTheMaximumOverTheWindowForRandomSignals)
+{
+    const unsigned seed = 77u;
+    std::mt19937 random (seed);
+    std::uniform_real_distribution<float> value (0.0f, 1.0f);
+
+    for (const int window : { 1, 2, 3, 17, 960 })
+        for (const int blockLength : { 1, 7, 64, 1024 })
+        {
+            std::vector<float> input (5000);
+            // Plateaus and runs as well as noise: quantised values repeat often.
+            for (auto& x : input)
+                x = std::floor (value (random) * 8.0f) / 8.0f;
+
+            HoldMaxFilter filter;
+            filter.prepare (48000.0);
+            const auto out = runInBlocks (filter, input, window, blockLength);
+            const auto expected = bruteForceHold (input, window);
+            for (size_t t = 0; t < input.size(); ++t)
+                ASSERT_EQ (out[t], expected[t]) << "W " << window << ", block " << blockLength << ", sample " << t
+                                                << ", seed " << seed;
+        }
+}
+
+TEST (HoldMaxFilter, SpikeHoldsForTheWindowCountingItsOwnSample)
+{
+    HoldMaxFilter filter;
+    filter.prepare (48000.0);
+    std::vector<float> signal (3000, 0.0f);
+    signal[100] = 0.7f;
+    const auto out = runInBlocks (filter, signal, HoldMaxFilter::windowLengthFor (48000.0, 20.0f), 512);
+
+    EXPECT_EQ (out[99], 0.0f);
+    EXPECT_EQ (out[100], 0.7f);
+    EXPECT_EQ (out[100 + 959], 0.7f);
+    EXPECT_EQ (out[100 + 960], 0.0f);
+}
+
+TEST (HoldMaxFilter, FallingSignalIsDelayedByWMinusOneAndRisingSignalPassesUnchanged)
+{
+    const int window = 50;
+    std::vector<float> falling (400), rising (400);
+    for (size_t i = 0; i < falling.size(); ++i)
+    {
+        falling[i] = 1.0f - 0.002f * static_cast<float> (i);
+        rising[i] = 0.002f * static_cast<float> (i);
+    }
+
+    HoldMaxFilter filter;
+    auto out = runInBlocks (filter, falling, window, 64);
+    for (size_t t = window - 1; t < falling.size(); ++t)
+        ASSERT_EQ (out[t], falling[t - (window - 1)]) << t;
+
+    filter.restart();
+    out = runInBlocks (filter, rising, window, 64);
+    EXPECT_EQ (out, rising);
+}
+
+TEST (HoldMaxFilter, PlateauEntersOnceWhenTheSignalFalls)
+{
+    HoldMaxFilter filter;
+    filter.setWindowLength (10);
+    std::vector<float> signal { 0.5f, 0.5f, 0.5f, 0.5f, 0.1f, 0.1f };
+    filter.process (signal.data(), 4);
+    EXPECT_EQ (filter.getQueueSize(), 0); // no peak entry while the level stays equal
+    filter.process (signal.data() + 4, 2);
+    EXPECT_EQ (filter.getQueueSize(), 1);
+}
+
+TEST (HoldMaxFilter, ShorterWindowDropsOlderPeaksAtOnceAndLongerWindowIsLimitedToTheRoom)
+{
+    HoldMaxFilter filter;
+    filter.prepare (48000.0);
+    std::vector<float> signal (200, 0.0f);
+    signal[10] = 0.9f;
+    signal[150] = 0.3f;
+    filter.setWindowLength (1000);
+    filter.process (signal.data(), 200);
+    EXPECT_EQ (signal[199], 0.9f);
+
+    std::vector<float> next (1, 0.0f);
+    filter.setWindowLength (100); // sample 10 is 190 samples old, sample 150 only 50
+    filter.process (next.data(), 1);
+    EXPECT_EQ (next[0], 0.3f);
+    EXPECT_EQ (filter.getWindowLength(), 100);
+
+    filter.setWindowLength (filter.getCapacity() * 4);
+    EXPECT_EQ (filter.getWindowLength(), filter.getCapacity());
+}
+
+TEST (HoldMaxFilter, RoomCoversTheLongestHoldAtHighRates)
+{
+    HoldMaxFilter filter;
+    EXPECT_GE (filter.getCapacity(), HoldMaxFilter::defaultCapacity);
+    filter.prepare (768000.0);
+    EXPECT_GE (filter.getCapacity(), HoldMaxFilter::windowLengthFor (768000.0, HoldMaxFilter::maxHoldMs) + 1);
+}
+
+TEST (HoldMaxFilter, LongRisesCutTheQueueInOneStep)
+{
+    // A falling staircase fills the queue with many peaks; one large sample removes them all.
+    HoldMaxFilter filter;
+    filter.setWindowLength (5000);
+    std::vector<float> signal;
+    for (int i = 0; i < 2000; ++i)
+    {
+        signal.push_back (1.0f - 0.0004f * static_cast<float> (i));
+        signal.push_back (0.0f);
+    }
+    signal.push_back (2.0f);
+    filter.process (signal.data(), static_cast<int> (signal.size()));
+    EXPECT_EQ (signal.back(), 2.0f);
+    EXPECT_EQ (filter.getQueueSize(), 0);
+}
