@@ -1,0 +1,22 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+/** JUCE's WAV format for the sample lists, recognising files by content: a file is accepted
+    whenever a WAV reader opens on it, whatever its name or extension (a dropped ".dat" that
+    holds WAV data loads like any other). Reading and writing are the base class's.
+
+    Threads: message thread (the editor's file tests and the pool's format list).
+*/
+class WavAudioFormatNoExt : public juce::WavAudioFormat
+{
+public:
+    WavAudioFormatNoExt() = default;
+    ~WavAudioFormatNoExt() override;
+
+    /** True when the file opens and a WAV reader can be created on its content. */
+    bool canHandleFile (const juce::File& file) override;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE (WavAudioFormatNoExt)
+};
