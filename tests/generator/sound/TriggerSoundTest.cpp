@@ -310,6 +310,16 @@ TEST(TriggerSound, LastReleaseHappensInTheRetiredList)
 TEST(TriggerSound, VoiceStartsOnAnotherThreadNeverSeeAChangingOrFreedBlock)
 {
     TriggerSound::Ptr sound = new TriggerSound(5);
+    const auto writeBlock = [](int edit) {
+        return [edit](TriggerSound::Settings& s) {
+            const auto k = (float) edit;
+            s.gain = k;
+            s.pan = k * 2.0f;
+            s.filterFrequency = (double) k * 3.0;
+            s.volumeEnvelope.setNumSegments(1 + edit % 50);
+        };
+    };
+    sound->edit(writeBlock(0));
     std::atomic<bool> stop { false };
     std::atomic<long> holdsTaken { 0 };
     std::atomic<long> inconsistent { 0 };
@@ -332,15 +342,7 @@ TEST(TriggerSound, VoiceStartsOnAnotherThreadNeverSeeAChangingOrFreedBlock)
     });
 
     for (int edit = 1; edit <= 20000; ++edit)
-    {
-        sound->edit([edit](TriggerSound::Settings& s) {
-            const auto k = (float) edit;
-            s.gain = k;
-            s.pan = k * 2.0f;
-            s.filterFrequency = (double) k * 3.0;
-            s.volumeEnvelope.setNumSegments(1 + edit % 50);
-        });
-    }
+        sound->edit(writeBlock(edit));
     while (holdsTaken.load() < 1000)
         std::this_thread::yield();
     stop = true;
