@@ -1,12 +1,60 @@
+// Construction, destruction, prepare, reset, the tree reaction and the small host-interface
+// overrides of the product's processor. The block routine is in Thudra3AudioProcessorBlock.cpp,
+// the state hooks in Thudra3AudioProcessorState.cpp, the default tree in
+// Thudra3AudioProcessorStateTree.cpp.
+
 #include "processor/Thudra3AudioProcessor.h"
 
+#include "dsp/analysis/SpectrumAnalyzer.h"
+#include "dsp/chain/FilterListAudioProcessor.h"
 #include "frame/HostParam.h"
 #include "frame/ParameterHeader.h"
 #include "processor/AaxPluginIds.h"
 
+#include <cmath>
+
+namespace
+{
+/** Sample rate that stands in for the host's until prepare. */
+constexpr double sampleRateBeforePrepare = 44100.0;
+/** FFT size of both analysers until the block settings ask for another. */
+constexpr int initialFftSize = 4096;
+} // namespace
+
 Thudra3AudioProcessor::Thudra3AudioProcessor() : plvq::PluginProcessor(numHostParameters)
 {
+    // The undo history holds the 10 most recent transactions, whatever their size.
+    undoManager->setMaxNumberOfStoredUnits(1, 10);
+
+    // Room for every block the base can hand over, so that even a block before prepare
+    // allocates nothing.
+    detectorBuffer.setSize(1, bufferSamples);
+    wetBuffer.setSize(2, bufferSamples);
+    triggerEvents.prepare(TriggerDecision::eventCapacityFor(bufferSamples));
+    decisionNotes.prepare(TriggerDecision::noteCapacityFor(bufferSamples));
+    detector.prepare(sampleRateBeforePrepare);
+    decision.prepare(sampleRateBeforePrepare);
+    outputMix.prepare(sampleRateBeforePrepare, bufferSamples);
+
+    analyzerBeforeFilters = std::make_unique<SpectrumAnalyzer>();
+    analyzerAfterFilters = std::make_unique<SpectrumAnalyzer>();
+    analyzerBeforeFilters->setFftSize(initialFftSize);
+    analyzerAfterFilters->setFftSize(initialFftSize);
+
     createStateTree();
+
+    // The frame rate follows "guirate" (a user-wide setting, so it exists already).
+    const auto frameRate = BlockSettings::displayRateFor(
+        static_cast<float>(static_cast<double>(globalParamsTree.getProperty(plvq::idGuiRate))));
+    analyzerAfterFilters->setRates(sampleRateBeforePrepare, frameRate);
+    analyzerBeforeFilters->setRates(sampleRateBeforePrepare, frameRate);
+
+    inputFilters = std::make_unique<plvq::FilterListAudioProcessor>(eqTree.getChildWithName(plvq::idFilters),
+                                                                    *filterFactory);
+    inputFilters->prepare(sampleRateBeforePrepare, bufferSamples);
+    generator.prepare(sampleRateBeforePrepare, bufferSamples);
+
+    publishBlockSettings();
     loadInitialState();
 }
 
@@ -14,8 +62,11 @@ Thudra3AudioProcessor::~Thudra3AudioProcessor()
 {
     // No tick may reach the product's half-destroyed members.
     beginDestruction();
+    // The chain listens to the "filters" node; it goes before the factory its filters came from.
+    inputFilters.reset();
 }
 
+//==============================================================================
 bool Thudra3AudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
 {
     if (layouts.inputBuses.isEmpty() || layouts.outputBuses.isEmpty())
@@ -40,13 +91,65 @@ juce::AudioProcessorParameter* Thudra3AudioProcessor::getBypassParameter() const
     return hostParameters[static_cast<size_t>(bypassParameterIndex)];
 }
 
-void Thudra3AudioProcessor::process(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+//==============================================================================
+void Thudra3AudioProcessor::prepare(double sampleRate, int maximumBlockSize)
 {
-    // Until the detector and the generator exist the output is the dry path: the input as it
-    // is, silence on output channels that have no input.
-    const int numIn = getTotalNumInputChannels();
-    for (int channel = numIn; channel < buffer.getNumChannels(); ++channel)
-        buffer.clear(channel, 0, buffer.getNumSamples());
+    sampleRateHz = sampleRate;
+    const int maxBlockSamples = juce::jlimit(1, bufferSamples, maximumBlockSize);
+
+    // The analysers take the rate that the audio thread will compare against.
+    const auto frameRate = BlockSettings::readFrom(stateTree).displayRateHz;
+    analyzerBeforeFilters->setRates(sampleRate, frameRate);
+    analyzerAfterFilters->setRates(sampleRate, frameRate);
+
+    generator.prepare(sampleRate, maxBlockSamples);
+    inputFilters->prepare(sampleRate, maxBlockSamples); // 44100 when the rate is not above 0
+    detector.prepare(sampleRate);                 // hold restart, energy state cleared
+    outputMix.prepare(sampleRate, maxBlockSamples);     // smoothers snap to their targets
+
+    // Test hit, held MIDI notes, MIDI level, previous level, valley and retrigger cleared, knob
+    // ramps snapped with their new length; a hit in progress survives.
+    manualTriggerPending.store(false);
+    manualTriggerHeld.store(false);
+    decision.prepare(sampleRate);
+    beatGrid.reset();
+
+    // The frequency axis ends below Nyquist on a whole kHz, at most at 25 kHz: 21000 Hz at
+    // 44.1 kHz, 23000 Hz at 48 kHz. A rate so low that the end would not lie above the start
+    // leaves the range as it is (a logarithmic range cannot end at or below its start).
+    const float rate = static_cast<float>(sampleRate);
+    const float end = std::min(1000.0f * std::floor((0.5f * rate - 51.0f) * 0.001f), 25000.0f);
+    if (end > frequencyRange.start)
+        frequencyRange.setRange(frequencyRange.start, end);
+
+    if (triggerEvents.capacity() < TriggerDecision::eventCapacityFor(maxBlockSamples))
+        triggerEvents.prepare(TriggerDecision::eventCapacityFor(maxBlockSamples));
+    if (decisionNotes.capacity() < TriggerDecision::noteCapacityFor(maxBlockSamples))
+        decisionNotes.prepare(TriggerDecision::noteCapacityFor(maxBlockSamples));
+}
+
+void Thudra3AudioProcessor::reset()
+{
+    generator.reset();
+    inputFilters->reset();
+    detector.reset();
+    decision.reset();
+}
+
+//==============================================================================
+void Thudra3AudioProcessor::valueTreePropertyChanged(juce::ValueTree& node, const juce::Identifier& property)
+{
+    plvq::PluginProcessor::valueTreePropertyChanged(node, property);
+
+    // "guirate" reaches the analysers through the record too: they belong to the audio thread,
+    // which compares its frame rate with the record's once per block.
+    if (BlockSettings::isSettingsNode(node))
+        publishBlockSettings();
+}
+
+void Thudra3AudioProcessor::publishBlockSettings()
+{
+    settingsExchange.publish(BlockSettings::readFrom(stateTree));
 }
 
 void Thudra3AudioProcessor::handleGuiEvent(juce::ValueTree& command)
@@ -55,4 +158,11 @@ void Thudra3AudioProcessor::handleGuiEvent(juce::ValueTree& command)
         loadPresetByIndex(static_cast<int>(command.getProperty(plvq::idVal)));
     else
         plvq::PluginProcessor::handleGuiEvent(command);
+}
+
+float Thudra3AudioProcessor::hostParameterValue(int index) const noexcept
+{
+    if (index < 0 || static_cast<size_t>(index) >= hostParameters.size())
+        return 0.0f;
+    return hostParameters[static_cast<size_t>(index)]->getValueInOwnUnits();
 }

@@ -3,20 +3,46 @@
 #include "dsp/filters/FilterFactory.h"
 #include "frame/PluginProcessor.h"
 #include "frame/ranges/ParameterRange.h"
+#include "processor/BeatGrid.h"
+#include "processor/BlockSettings.h"
+#include "processor/GeneratorStandIn.h"
+#include "processor/LatestRecordExchange.h"
+#include "processor/detector/DetectorSignal.h"
+#include "processor/detector/TriggerDecision.h"
+#include "processor/mix/OutputMix.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <memory>
+
+class SpectrumAnalyzer;
+
+namespace plvq
+{
+class FilterListAudioProcessor;
+}
 
 /** The product's processor: the processor base with the product's part of the data tree ("eq",
     "trig", "sampler"), the 19 host-parameter slots bound to their keys, the state hooks
     (cleaning, detection lock, upgrade of older states), the bus layouts and the AAX plug-in
-    identifiers.
+    identifiers, and the block routine: the detector (mono mix, analysers, input filter chain,
+    trigger algorithm, hold maximum), the trigger decision with the MIDI input and the user knobs,
+    the beat grid, the generator and the output mix.
 
-    The detector and the generator are still to come: process passes the input through, the
-    output channels beyond the input channels carry silence (as the bypass dry path does).
+    The generator is still to come: its place in the block routine is held by a stand-in that
+    records the trigger events and renders silence.
+
+    The audio thread never reads the data tree. Every change of a node that holds block settings
+    ("params" of the root, of "eq", "trig" and "sampler", and "globalparams") is read on the
+    message thread into a BlockSettings record and published lock-free; the block routine takes
+    the newest record once per block. The thresholds, the hold time and the user knobs come from
+    the host parameters' cached values, which are atomics.
 
     Threads: construction, destruction, the tree callbacks, the state hooks and command handling
     on the message thread (a Linux wrapper's host thread holds the message-manager lock instead);
-    process on the audio thread; the layout queries read only their arguments, any thread.
+    prepare and reset while no block is processed; process on the audio thread; the layout
+    queries read only their arguments, any thread.
 */
 class Thudra3AudioProcessor : public plvq::PluginProcessor
 {
@@ -24,6 +50,14 @@ public:
     /** Host-parameter slots; slot 6 is the host's master bypass. */
     static constexpr int numHostParameters = 19;
     static constexpr int bypassParameterIndex = 6;
+    /** Host-parameter slots the block routine reads. */
+    static constexpr int thresholdMinParameterIndex = 2;
+    static constexpr int thresholdMaxParameterIndex = 3;
+    static constexpr int holdTimeParameterIndex = 7;
+    static constexpr int knob1ParameterIndex = 12;
+    static constexpr int knob2ParameterIndex = 13;
+    /** Room of the detector and wet buffers per channel, made at construction. */
+    static constexpr int bufferSamples = 2048;
 
     Thudra3AudioProcessor();
     ~Thudra3AudioProcessor() override;
@@ -44,8 +78,18 @@ public:
     bool hasEditor() const override { return false; }
 
     //==============================================================================
+    /** Brings every rate-dependent member to the sample rate and clears the detector's short-term
+        memory; keeps the running time, a hit in progress and the smoothers' targets. */
+    void prepare(double sampleRate, int maximumBlockSize) override;
+    /** Forgets the audio history: generator voices, filter and detector states, knob ramps. */
+    void reset() override;
+
     using plvq::PluginProcessor::process;
+    /** The block routine; n at most bufferSamples (the base cuts host blocks into 1024). */
     void process(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+
+    /** The base's handling, then a new settings record when a settings node changed. */
+    void valueTreePropertyChanged(juce::ValueTree& node, const juce::Identifier& property) override;
 
     /** Serves "midipresetchange" (the n-th preset of the current preset's folder) and hands every
         other command to the base. */
@@ -64,6 +108,33 @@ public:
     bool isStateAcceptable(juce::ValueTree& loadedState) override;
 
     //==============================================================================
+    /** The settings record the latest block used; audio thread (or tests between blocks). */
+    const BlockSettings& getBlockSettings() const noexcept { return settingsExchange.current(); }
+    /** The processor's running time in seconds: 0 at construction, grown by every block, never
+        reset. The time base of the display records. Audio thread (or tests between blocks). */
+    double getRunningTime() const noexcept { return clockSeconds; }
+    double getSampleRateHz() const noexcept { return sampleRateHz; }
+
+    /** The latest block's trigger events (ending with the end-of-block entry) and the decision's
+        notes for the display and the recorder; audio thread, or tests between blocks. */
+    const TriggerEventList& getTriggerEvents() const noexcept { return triggerEvents; }
+    const DecisionNoteList& getDecisionNotes() const noexcept { return decisionNotes; }
+    /** The latest block's beat-grid lines. */
+    int getNumBeatGridLines() const noexcept { return numBeatGridLines; }
+    const BeatGrid::Line& getBeatGridLine(int index) const noexcept { return beatGridLines[static_cast<size_t>(index)]; }
+    const BeatGrid& getBeatGrid() const noexcept { return beatGrid; }
+
+    const TriggerDecision& getTriggerDecision() const noexcept { return decision; }
+    const OutputMix& getOutputMix() const noexcept { return outputMix; }
+    const plvq::FilterListAudioProcessor& getInputFilters() const noexcept { return *inputFilters; }
+    const SpectrumAnalyzer& getAnalyzerBeforeFilters() const noexcept { return *analyzerBeforeFilters; }
+    const SpectrumAnalyzer& getAnalyzerAfterFilters() const noexcept { return *analyzerAfterFilters; }
+    GeneratorStandIn& getGenerator() noexcept { return generator; }
+
+    /** The pending MIDI program change (0 .. 127), or -1; sets it back to -1. Any thread. */
+    int takePendingMidiProgram() noexcept { return decision.takePendingProgram(); }
+
+    //==============================================================================
     /** The product's nodes, assigned before they are appended to the root. */
     juce::ValueTree eqTree;
     juce::ValueTree trigTree;
@@ -72,13 +143,48 @@ public:
     /** Re-ranged by the waveform overview to the length of the sample it shows. */
     plvq::ParameterRange sampleOverviewRange { juce::String(), 0.0f, 1024.0f };
 
+    /** The test hit of the trigger display: written by the command handler on the message
+        thread, read once per block. A press and release between two blocks still gives one test
+        hit through the pending flag. */
+    std::atomic<bool> manualTriggerHeld { false };
+    std::atomic<bool> manualTriggerPending { false };
+    std::atomic<float> manualTriggerLevel { 0.0f };
+
 private:
     /** The default tree of the product and the 14 host-parameter bindings; called once, by the
         constructor. */
     void createStateTree();
+    /** Message thread: reads the settings nodes into a record and hands it to the audio thread. */
+    void publishBlockSettings();
+    /** A host parameter's cached value in its own units; 0 for a slot beyond the list. */
+    float hostParameterValue(int index) const noexcept;
+
+    // Stages of the block routine (audio thread).
+    void runAnalyzersAndFilters(const BlockSettings& settings, float* detector, int numSamples) noexcept;
+    void runBeatGrid(const BlockSettings& settings, int numSamples) noexcept;
 
     bool rememberedDetectionLock = false;
     bool rememberedEqVisible = false;
+
+    //==============================================================================
+    // Block-routine members, in the order they are built (released in reverse).
+    LatestRecordExchange<BlockSettings> settingsExchange;
+    double sampleRateHz = 44100.0;
+    double clockSeconds = 0.0;
+    std::unique_ptr<SpectrumAnalyzer> analyzerBeforeFilters;
+    std::unique_ptr<SpectrumAnalyzer> analyzerAfterFilters;
+    std::unique_ptr<plvq::FilterListAudioProcessor> inputFilters;
+    GeneratorStandIn generator;
+    juce::AudioBuffer<float> detectorBuffer;
+    juce::AudioBuffer<float> wetBuffer;
+    DetectorSignal detector;
+    TriggerDecision decision;
+    OutputMix outputMix;
+    BeatGrid beatGrid;
+    std::array<BeatGrid::Line, bufferSamples> beatGridLines {};
+    int numBeatGridLines = 0;
+    TriggerEventList triggerEvents;
+    DecisionNoteList decisionNotes;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Thudra3AudioProcessor)
 };

@@ -73,10 +73,13 @@ TEST(AaxPluginIds, OnePerLayoutAndForm)
     }
 }
 
-TEST_F(Layouts, MonoInputPassesThroughWithSilenceOnTheSecondOutput)
+TEST_F(Layouts, MonoInputIsHeardOnBothSidesOfAStereoOutput)
 {
     Thudra3AudioProcessor processor;
     ASSERT_TRUE(processor.setBusesLayout(layoutOf(juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo())));
+    // Sum mode with the dry level at 0 dB: the dry gain stays at 1 from the first sample on, and
+    // the generator (no layers) adds silence.
+    processor.paramsTree.setProperty(plvq::idLevelDry, 0.0, nullptr);
     processor.prepareToPlay(44100.0, 256);
 
     juce::AudioBuffer<float> buffer(2, 256);
@@ -92,7 +95,7 @@ TEST_F(Layouts, MonoInputPassesThroughWithSilenceOnTheSecondOutput)
     for (int i = 0; i < 256; ++i)
     {
         ASSERT_EQ(buffer.getSample(0, i), input.getSample(0, i)) << i;
-        ASSERT_EQ(buffer.getSample(1, i), 0.0f) << i;
+        ASSERT_EQ(buffer.getSample(1, i), input.getSample(0, i)) << i;
     }
 }
 } // namespace

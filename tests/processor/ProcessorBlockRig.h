@@ -1,0 +1,97 @@
+#pragma once
+
+#include "ProcessorTestSupport.h"
+
+#include <vector>
+
+/** A processor prepared at 48 kHz with a stereo (or mono-to-stereo) layout, fed from a prepared
+    input signal in host blocks of a chosen size, with MIDI events at chosen host positions.
+    The test thread is the message thread and the audio thread at once. */
+class ProcessorBlockRig : public FreshDataFolder
+{
+protected:
+    static constexpr double sampleRate = 48000.0;
+
+    struct MidiAt
+    {
+        long sample;
+        juce::MidiMessage message;
+    };
+
+    void makeProcessor(int numInputs = 2, int numOutputs = 2)
+    {
+        processor = std::make_unique<Thudra3AudioProcessor>();
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add(numInputs == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
+        layout.outputBuses.add(numOutputs == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
+        ASSERT_TRUE(processor->setBusesLayout(layout));
+        processor->prepareToPlay(sampleRate, 512);
+    }
+
+    void TearDown() override { processor.reset(); }
+
+    /** Stereo input of length samples, silent but for one-sample clicks {position, level} on
+        both channels. */
+    static juce::AudioBuffer<float> clicks(long length, const std::vector<std::pair<long, float>>& at)
+    {
+        juce::AudioBuffer<float> input(2, static_cast<int>(length));
+        input.clear();
+        for (const auto& [position, level] : at)
+            for (int channel = 0; channel < 2; ++channel)
+                input.setSample(channel, static_cast<int>(position), level);
+        return input;
+    }
+
+    /** Runs the input through processBlock in host blocks of hostBlock samples and returns the
+        output (as many channels as the processor has outputs). */
+    juce::AudioBuffer<float> run(const juce::AudioBuffer<float>& input, int hostBlock,
+                                 const std::vector<MidiAt>& midiEvents = {})
+    {
+        const int numChannels = std::max(processor->getTotalNumInputChannels(), processor->getTotalNumOutputChannels());
+        const int length = input.getNumSamples();
+        juce::AudioBuffer<float> output(processor->getTotalNumOutputChannels(), length);
+        juce::AudioBuffer<float> block(numChannels, hostBlock);
+        juce::MidiBuffer midi;
+
+        for (int start = 0; start < length; start += hostBlock)
+        {
+            const int n = std::min(hostBlock, length - start);
+            block.setSize(numChannels, n, false, false, true);
+            block.clear();
+            for (int channel = 0; channel < processor->getTotalNumInputChannels(); ++channel)
+                block.copyFrom(channel, 0, input, std::min(channel, input.getNumChannels() - 1), start, n);
+
+            midi.clear();
+            for (const auto& event : midiEvents)
+                if (event.sample >= start && event.sample < start + n)
+                    midi.addEvent(event.message, static_cast<int>(event.sample - start));
+
+            processor->processBlock(block, midi);
+            for (int channel = 0; channel < output.getNumChannels(); ++channel)
+                output.copyFrom(channel, start, block, channel, 0, n);
+        }
+        return output;
+    }
+
+    /** The recorded events of one type, in order. */
+    std::vector<GeneratorStandIn::RecordedEvent> recorded(TriggerEventType type) const
+    {
+        std::vector<GeneratorStandIn::RecordedEvent> events;
+        auto& generator = processor->getGenerator();
+        for (int i = 0; i < generator.getNumRecorded(); ++i)
+            if (generator.getRecorded(i).event.type == type)
+                events.push_back(generator.getRecorded(i));
+        return events;
+    }
+
+    juce::ValueTree node(const juce::Identifier& parent) const
+    {
+        if (parent == plvq::idParams)
+            return processor->paramsTree;
+        if (parent == plvq::idGlobalParams)
+            return processor->globalParamsTree;
+        return processor->stateTree.getChildWithName(parent).getChildWithName(plvq::idParams);
+    }
+
+    std::unique_ptr<Thudra3AudioProcessor> processor;
+};
