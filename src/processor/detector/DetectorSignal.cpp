@@ -73,10 +73,11 @@ void DetectorSignal::mixToMono (float* dest, const float* const* channels, int n
 
 void DetectorSignal::condition (const Settings& settings, float* samples, int numSamples) noexcept
 {
+    // The energy envelope is a sum of non-negative terms from +0, so rectifying it changes nothing.
     if (settings.triggerAlgorithm == static_cast<int> (Algorithm::energy))
         quadratureEnvelope.process (samples, numSamples);
-
-    plvq::vec::abs (samples, samples, numSamples);
+    else
+        plvq::vec::abs (samples, samples, numSamples);
 
     float holdMs = settings.holdTimeMs;
     if (! (holdMs >= 1.0f)) // also NaN

@@ -1,21 +1,19 @@
 #include "processor/detector/HoldMaxFilter.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
-/** b - a for sample indices that may have wrapped round. */
-inline std::int32_t indexDistance (std::int32_t from, std::int32_t to) noexcept
-{
-    return static_cast<std::int32_t> (static_cast<std::uint32_t> (to) - static_cast<std::uint32_t> (from));
-}
+constexpr float absent = -std::numeric_limits<float>::infinity();
 
-constexpr int linearRemovals = 10;
+inline float larger (float a, float b) noexcept { return a > b ? a : b; }
 } // namespace
 
 HoldMaxFilter::HoldMaxFilter()
 {
     allocate (defaultCapacity);
+    restart();
 }
 
 void HoldMaxFilter::allocate (int minimumCapacity)
@@ -26,18 +24,15 @@ void HoldMaxFilter::allocate (int minimumCapacity)
 
     if (room != capacity)
     {
-        entries.assign (static_cast<size_t> (room), Entry { 0, 0.0f });
+        history.assign (static_cast<size_t> (room), absent);
+        suffix.assign (static_cast<size_t> (room) + 1, absent);
         capacity = room;
-        mask = room - 1;
+        mask = static_cast<std::uint32_t> (room - 1);
     }
-
-    head = 0;
-    size = 0;
 }
 
 void HoldMaxFilter::prepare (double sampleRate)
 {
-    // A window holds at most W entries at once (one enters per sample, one leaves once W old).
     const int longest = windowLengthFor (sampleRate, maxHoldMs) + 1;
     allocate (longest > defaultCapacity ? longest : defaultCapacity);
     restart();
@@ -54,9 +49,17 @@ int HoldMaxFilter::windowLengthFor (double sampleRate, float holdMs) noexcept
     return samples < 2147483647.0 ? static_cast<int> (samples) : 2147483647;
 }
 
+void HoldMaxFilter::restart() noexcept
+{
+    windowLength = -1;
+    sampleIndex = 0;
+    knownSamples = 0;
+    blockPosition = 0;
+    prefixMax = absent;
+}
+
 void HoldMaxFilter::setWindowLength (int lengthSamples) noexcept
 {
-    // Room is made by prepare; a longer window would need the queue to grow on the audio thread.
     if (lengthSamples > capacity)
         lengthSamples = capacity;
     if (lengthSamples < 1)
@@ -65,95 +68,83 @@ void HoldMaxFilter::setWindowLength (int lengthSamples) noexcept
     requestedLength = lengthSamples;
 
     if (windowLength != requestedLength)
-    {
-        windowLength = requestedLength;
-        while (size > 0 && indexDistance (at (0).index, static_cast<std::int32_t> (sampleIndex)) >= windowLength)
-        {
-            head = (head + 1) & mask;
-            --size;
-        }
-    }
+        startOver (requestedLength);
 }
 
-void HoldMaxFilter::restart() noexcept
+void HoldMaxFilter::startOver (int window) noexcept
 {
-    windowLength = -1;
-    previousInput = -1000.0f;
-    sampleIndex = 0;
-    head = 0;
-    size = 0;
+    windowLength = window;
+    if (knownSamples > window)
+        knownSamples = window;
+
+    // The previous "block" is the W samples before the current one; only the known ones count.
+    float running = absent;
+    suffix[static_cast<size_t> (window)] = absent;
+    const int firstKnown = window - knownSamples;
+    for (int j = window - 1; j >= 0; --j)
+    {
+        if (j >= firstKnown)
+            running = larger (history[(sampleIndex - static_cast<std::uint32_t> (window - j)) & mask], running);
+        suffix[static_cast<size_t> (j)] = running;
+    }
+
+    blockPosition = 0;
+    prefixMax = absent;
 }
 
 void HoldMaxFilter::process (const float* src, float* dest, int numSamples) noexcept
 {
-    Entry* const ring = entries.data();
-    const int ringMask = mask;
-    const std::int32_t window = windowLength;
-    int first = head;
-    int count = size;
-    float previous = previousInput;
-    auto index = static_cast<std::uint32_t> (sampleIndex);
+    if (windowLength < 1)
+        startOver (requestedLength >= 1 ? requestedLength : 1);
 
-    for (int i = 0; i < numSamples; ++i)
+    float* const ring = history.data();
+    float* const suffixMax = suffix.data();
+    const std::uint32_t ringMask = mask;
+    const int window = windowLength;
+
+    std::uint32_t index = sampleIndex;
+    int position = blockPosition;
+    float prefix = prefixMax;
+
+    int i = 0;
+    while (i < numSamples)
     {
-        const float x = src[i];
+        int run = window - position;
+        if (run > numSamples - i)
+            run = numSamples - i;
 
-        if (previous > x)
+        // The window of sample t is the previous block from position + 1 on, plus this block so far.
+        const float* const previousBlock = suffixMax + position + 1;
+        for (int k = 0; k < run; ++k)
         {
-            // The previous sample was a local peak. A full ring gives up its oldest entry.
-            if (count == ringMask + 1)
-            {
-                first = (first + 1) & ringMask;
-                --count;
-            }
-            ring[(first + count) & ringMask] = Entry { static_cast<std::int32_t> (index - 1u), previous };
-            ++count;
-        }
-        else if (count > 0 && ring[(first + count - 1) & ringMask].value < x)
-        {
-            // Every entry the rising sample reaches is outdone: one by one for a few, then the
-            // boundary by halving (values do not increase from front to back).
-            int removed = 0;
-            while (count > 0 && removed < linearRemovals && ring[(first + count - 1) & ringMask].value <= x)
-            {
-                --count;
-                ++removed;
-            }
-
-            if (count > 0 && ring[(first + count - 1) & ringMask].value <= x)
-            {
-                int low = 0, high = count - 1; // the first entry <= x lies in [low, high]
-                while (low < high)
-                {
-                    const int middle = low + (high - low) / 2;
-                    if (ring[(first + middle) & ringMask].value <= x)
-                        high = middle;
-                    else
-                        low = middle + 1;
-                }
-                count = low;
-            }
+            const float x = src[i + k];
+            ring[(index + static_cast<std::uint32_t> (k)) & ringMask] = x;
+            prefix = larger (x, prefix);
+            dest[i + k] = larger (previousBlock[k], prefix);
         }
 
-        float out = x;
-        if (count > 0)
-        {
-            if (static_cast<std::int32_t> (index - static_cast<std::uint32_t> (ring[first].index)) >= window)
-            {
-                first = (first + 1) & ringMask;
-                --count;
-            }
-            if (count > 0)
-                out = ring[first].value;
-        }
+        i += run;
+        index += static_cast<std::uint32_t> (run);
+        position += run;
 
-        dest[i] = out;
-        previous = x;
-        ++index;
+        if (position == window)
+        {
+            // The block is complete: it becomes the previous block.
+            float running = absent;
+            for (int j = window - 1; j >= 0; --j)
+            {
+                running = larger (ring[(index - static_cast<std::uint32_t> (window - j)) & ringMask], running);
+                suffixMax[j] = running;
+            }
+            position = 0;
+            prefix = absent;
+        }
     }
 
-    head = first;
-    size = count;
-    previousInput = previous;
-    sampleIndex = static_cast<std::int32_t> (index);
+    sampleIndex = index;
+    blockPosition = position;
+    prefixMax = prefix;
+
+    const long known = static_cast<long> (knownSamples) + numSamples;
+    knownSamples = known < window ? static_cast<int> (known) : window;
 }

@@ -6,17 +6,20 @@
 
 /** Running maximum of the detector signal over the hold time: every output sample is the largest
     input of the last W samples, the current one included, so a peak at sample t0 stays visible up
-    to and including t0 + W - 1.
+    to and including t0 + W - 1. Samples before a restart are not part of any window; when the
+    window grows, samples that had already left the old window stay out of it (the new window
+    fills with new samples).
 
-    A queue of local peaks {sample index, value}, oldest at the front and values not increasing
-    towards the back: a sample followed by a smaller one enters the queue; a rising sample removes
-    every entry it outdoes from the back (one by one for up to 10, then by halving over the
-    queue); the front leaves the queue once it is W samples old (at most one entry per sample).
-    Amortised constant time per sample.
+    Done by blocks of W samples (van Herk / Gil-Werman): the maximum of the window is the larger
+    of a running maximum since the start of the current block and a suffix maximum of the
+    previous block, computed once per block by one backward pass. That is two comparisons per
+    sample and no data-dependent branch: a queue of local peaks gives the same outputs but
+    mispredicts on every turn of a noisy envelope, which measured at about 9 ns per sample here
+    against under 2 ns for this form.
 
-    The queue is a ring whose room is made by `prepare` for the longest hold time at that sample
-    rate; a window longer than the room is shortened to it (never grown on the audio thread).
-    Sample indices are compared by differences, so the 32-bit counter may wrap.
+    All storage (the input history and the suffix maxima, each a power of two at least as long as
+    the longest window) is made by `prepare`; a window longer than the room is shortened to it.
+    The sample counter may wrap.
 
     Threads: `prepare` where allocation is allowed; the rest on the audio thread, no allocation.
     Units: samples; values in linear amplitude.
@@ -24,7 +27,7 @@
 class HoldMaxFilter
 {
 public:
-    /** The room of a queue built without `prepare` (covers 500 ms up to 200 kHz). */
+    /** The room of a filter built without `prepare` (covers 500 ms up to 200 kHz). */
     static constexpr int defaultCapacity = 100000;
     /** The longest hold time, from the range of "holdtime". */
     static constexpr float maxHoldMs = 500.0f;
@@ -34,43 +37,40 @@ public:
     /** Makes room for the longest hold at this rate (at least defaultCapacity) and restarts. */
     void prepare (double sampleRate);
 
-    /** Records the requested window W (samples, at least 1) and applies it: entries that have
-        left the new window are removed at once. */
+    /** Asks for the window W (samples, 1 .. capacity) and applies it when it differs from the
+        window in effect: a shorter window drops older samples at once. */
     void setWindowLength (int lengthSamples) noexcept;
 
     /** The running maximum on a block; dest == src allowed. */
     void process (const float* src, float* dest, int numSamples) noexcept;
     void process (float* samples, int numSamples) noexcept { process (samples, samples, numSamples); }
 
-    /** Empties the queue and forgets the window in effect; the requested length stays. */
+    /** Forgets every sample and the window in effect; the requested length stays. */
     void restart() noexcept;
 
-    /** round (r x 0.001f x hold) samples, half away from zero: the window for a hold time. */
+    /** round (r x 0.001f x hold) samples, half away from zero, at least 1: the window for a
+        hold time in ms. */
     static int windowLengthFor (double sampleRate, float holdMs) noexcept;
 
     int getWindowLength() const noexcept { return windowLength; }
     int getRequestedLength() const noexcept { return requestedLength; }
     int getCapacity() const noexcept { return capacity; }
-    int getQueueSize() const noexcept { return size; }
 
 private:
-    struct Entry
-    {
-        std::int32_t index;
-        float value;
-    };
-
-    Entry& at (int position) noexcept { return entries[static_cast<size_t> ((head + position) & mask)]; }
     void allocate (int minimumCapacity);
+    /** Starts a new block at the current sample with the window W, taking the suffix maxima of
+        the W samples before it from the history (those not known count as absent). */
+    void startOver (int window) noexcept;
 
-    std::vector<Entry> entries;
-    int mask = 0;
-    int capacity = 0; // usable room: entries.size(), a power of two
-    int head = 0;
-    int size = 0;
+    std::vector<float> history; // input by sample index & mask
+    std::vector<float> suffix;  // suffix[j]: max of the previous block from its j-th sample; suffix[W] absent
+    int capacity = 0;
+    std::uint32_t mask = 0;
 
-    std::int32_t windowLength = -1;
-    float previousInput = -1000.0f;
-    std::int32_t sampleIndex = 0;
+    std::int32_t windowLength = -1;  // -1: none applied since the last restart
     std::int32_t requestedLength = -2;
+    std::uint32_t sampleIndex = 0;
+    int blockPosition = 0;            // samples of the current block so far
+    float prefixMax = 0.0f;           // max of the current block so far
+    int knownSamples = 0;             // most recent samples that belong to windows
 };

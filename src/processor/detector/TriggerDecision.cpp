@@ -32,8 +32,9 @@ struct TriggerDecision::BlockConstants
     double blockStartSeconds = 0.0;
 };
 
-/** Where the loop writes, and the running state copied out of the object for the block (so that
-    the compiler may keep it in registers while events are stored). */
+/** Where the loop writes, and the running state of the decision. The loop works on a local copy
+    of it, so that the compiler keeps it in registers while events are stored (a float store into
+    the event list could otherwise alias every float field). */
 struct TriggerDecision::Output
 {
     TriggerEventList& events;
@@ -49,6 +50,8 @@ struct TriggerDecision::Output
     bool displayPending;
     float shownLevel;
     std::int32_t shownSamples;
+    int heldMidiNotes;
+    float midiLevel;
 };
 
 void TriggerDecision::prepare (double newSampleRate) noexcept
@@ -177,7 +180,7 @@ void TriggerDecision::process (const Settings& settings, const float* detector, 
             knobRamps[k].setTarget (settings.knobValues[k]);
 
     Output out { events, notes, hitKind, hitLevel, hitTime, valley, samplesSinceHit, previousLevel,
-                 retriggerArmed, displayPending, shownLevel, shownSamples };
+                 retriggerArmed, displayPending, shownLevel, shownSamples, heldMidiNotes, midiLevel };
 
     const bool gateMode = settings.poly <= 0;
     const bool retrigger = retriggerDb < retriggerOffDb;
@@ -211,6 +214,8 @@ void TriggerDecision::process (const Settings& settings, const float* detector, 
     displayPending = out.displayPending;
     shownLevel = out.shownLevel;
     shownSamples = out.shownSamples;
+    heldMidiNotes = out.heldMidiNotes;
+    midiLevel = out.midiLevel;
     if (hitLevel > 0.0f)
         hitElapsedSeconds = static_cast<float> (samplesSinceHit) * inverseSampleRateFloat;
 
@@ -219,8 +224,11 @@ void TriggerDecision::process (const Settings& settings, const float* detector, 
 
 template <bool gateMode, bool recording, bool retrigger, bool knobs>
 void TriggerDecision::run (const BlockConstants& c, const float* detector, const juce::MidiBuffer& midi,
-                           Output& out) noexcept
+                           Output& result) noexcept
 {
+    Output out = result;
+    UserKnobRamp ramp0 = knobRamps[0], ramp1 = knobRamps[1];
+
     const int n = c.numSamples;
     const float lowerLevel = c.lowerLevel;
     const float upperLevel = c.upperLevel;
@@ -327,16 +335,14 @@ void TriggerDecision::run (const BlockConstants& c, const float* detector, const
         }
 
         if (noteOffs > 0)
-            heldMidiNotes = heldMidiNotes > noteOffs ? heldMidiNotes - noteOffs : 0;
+            out.heldMidiNotes = out.heldMidiNotes > noteOffs ? out.heldMidiNotes - noteOffs : 0;
 
         if (knobs)
         {
-            for (int k = 0; k < 2; ++k)
-            {
-                auto& ramp = knobRamps[static_cast<size_t> (k)];
-                if (ramp.isRunning())
-                    out.events.push (makeEvent (TriggerEventType::userKnob, i, k, ramp.advance()));
-            }
+            if (ramp0.isRunning())
+                out.events.push (makeEvent (TriggerEventType::userKnob, i, 0, ramp0.advance()));
+            if (ramp1.isRunning())
+                out.events.push (makeEvent (TriggerEventType::userKnob, i, 1, ramp1.advance()));
         }
 
         out.previousLevel = x;
@@ -353,9 +359,9 @@ void TriggerDecision::run (const BlockConstants& c, const float* detector, const
                                  : n;
 
         // Samples without MIDI: the MIDI level stays as it is for the whole stretch.
-        if (heldMidiNotes == 0)
-            midiLevel = 0.0f;
-        const float m = midiLevel;
+        if (out.heldMidiNotes == 0)
+            out.midiLevel = 0.0f;
+        const float m = out.midiLevel;
 
         while (i < nextMidi)
         {
@@ -377,6 +383,43 @@ void TriggerDecision::run (const BlockConstants& c, const float* detector, const
                 if (i == nextMidi)
                     break;
             }
+            else if (! knobs && ! out.retriggerArmed)
+            {
+                // A hit in progress: while no retrigger arms, no level rises within the window
+                // and nothing falls below the release level, only the valley, the previous level
+                // and the count change.
+                const int start = i;
+                const std::int32_t sinceAtStart = out.samplesSinceHit;
+                const float level = out.hitLevel;
+                float previous = out.previousLevel;
+                float low = out.valley;
+                while (i < nextMidi)
+                {
+                    const float d = detector[i];
+                    const float x = d > m ? d : m;
+                    const bool within = static_cast<std::int64_t> (sinceAtStart) + (i - start) <= window50;
+                    if ((retrigger && previous > low * retriggerRatio) || (x > level && within) || x < releaseLevel)
+                        break;
+                    low = x < low ? x : low;
+                    previous = x;
+                    ++i;
+                }
+
+                if (i > start)
+                {
+                    const std::int64_t since = static_cast<std::int64_t> (sinceAtStart) + (i - start);
+                    out.samplesSinceHit = since < std::numeric_limits<std::int32_t>::max()
+                                              ? static_cast<std::int32_t> (since)
+                                              : std::numeric_limits<std::int32_t>::max();
+                    out.valley = low;
+                    out.previousLevel = previous;
+                    out.displayPending = true;
+                    out.shownLevel = level;
+                    out.shownSamples = out.samplesSinceHit;
+                }
+                if (i == nextMidi)
+                    break;
+            }
 
             const float d = detector[i];
             decide (i, d > m ? d : m, false, m, 0);
@@ -389,26 +432,45 @@ void TriggerDecision::run (const BlockConstants& c, const float* detector, const
         // The MIDI sample: every message at this position, in buffer order, then the decision.
         bool midiHit = false;
         int noteOffs = 0;
+        int held = out.heldMidiNotes;
+        float level = out.midiLevel;
         while (midiIterator != midiEnd && (*midiIterator).samplePosition == i)
         {
-            const auto result = handleMidi (c, *midiIterator, i, out);
-            midiHit = midiHit || result > 0;
-            if (result < 0)
-                noteOffs += -result;
+            const auto code = handleMidi (c, *midiIterator, i, out.events, held, level);
+            midiHit = midiHit || code > 0;
+            if (code < 0)
+                noteOffs += -code;
             ++midiIterator;
         }
+        out.heldMidiNotes = held;
+        out.midiLevel = level;
 
-        if (heldMidiNotes == 0)
-            midiLevel = 0.0f;
-        const float mAtMidi = midiLevel;
+        if (out.heldMidiNotes == 0)
+            out.midiLevel = 0.0f;
+        const float mAtMidi = out.midiLevel;
         const float d = detector[i];
         decide (i, d > mAtMidi ? d : mAtMidi, midiHit, mAtMidi, noteOffs);
         ++i;
     }
+
+    result.hitKind = out.hitKind;
+    result.hitLevel = out.hitLevel;
+    result.hitTime = out.hitTime;
+    result.valley = out.valley;
+    result.samplesSinceHit = out.samplesSinceHit;
+    result.previousLevel = out.previousLevel;
+    result.retriggerArmed = out.retriggerArmed;
+    result.displayPending = out.displayPending;
+    result.shownLevel = out.shownLevel;
+    result.shownSamples = out.shownSamples;
+    result.heldMidiNotes = out.heldMidiNotes;
+    result.midiLevel = out.midiLevel;
+    knobRamps[0] = ramp0;
+    knobRamps[1] = ramp1;
 }
 
 int TriggerDecision::handleMidi (const BlockConstants& c, const juce::MidiMessageMetadata& message, int sample,
-                                 Output& out) noexcept
+                                 TriggerEventList& events, int& held, float& level) noexcept
 {
     if (message.numBytes < 1 || message.data == nullptr)
         return 0;
@@ -420,7 +482,7 @@ int TriggerDecision::handleMidi (const BlockConstants& c, const juce::MidiMessag
 
     // All notes off (123) and all sound off (120) end the held notes on any channel.
     if (kind == 0xb0 && message.numBytes > 2 && (data1 == 123 || data1 == 120))
-        return -heldMidiNotes;
+        return -held;
 
     const bool passes = c.midiChannel == 0 || (status < 0xf0 && (status & 0x0f) + 1 == c.midiChannel);
     if (! passes || status >= 0xf0)
@@ -435,12 +497,12 @@ int TriggerDecision::handleMidi (const BlockConstants& c, const juce::MidiMessag
                 return 0;
             if (data2 > 0)
             {
-                out.events.push (makeEvent (TriggerEventType::midiNoteOn, sample, 0, static_cast<float> (data1)));
+                events.push (makeEvent (TriggerEventType::midiNoteOn, sample, 0, static_cast<float> (data1)));
                 if (! inRange)
                     return 0;
-                ++heldMidiNotes;
+                ++held;
                 const float velocity = static_cast<float> (data2) / 127.0f;
-                midiLevel = dbToGain (velocity * c.spanDb + c.thresholdMinDb);
+                level = dbToGain (velocity * c.spanDb + c.thresholdMinDb);
                 return 1;
             }
             return inRange ? -1 : 0;
@@ -450,7 +512,7 @@ int TriggerDecision::handleMidi (const BlockConstants& c, const juce::MidiMessag
 
         case 0xb0:
             if (message.numBytes >= 3)
-                out.events.push (makeEvent (TriggerEventType::midiController, sample, data1,
+                events.push (makeEvent (TriggerEventType::midiController, sample, data1,
                                             static_cast<float> (data2) / 127.0f));
             return 0;
 
@@ -460,7 +522,7 @@ int TriggerDecision::handleMidi (const BlockConstants& c, const juce::MidiMessag
                 const int value = data2 * 128 + data1;
                 const float bend = value < 8192 ? static_cast<float> (value - 8192) / 8192.0f
                                                 : static_cast<float> (value - 8192) / 8191.0f;
-                out.events.push (makeEvent (TriggerEventType::pitchBend, sample, 0, bend));
+                events.push (makeEvent (TriggerEventType::pitchBend, sample, 0, bend));
             }
             return 0;
 

@@ -107,7 +107,8 @@ private:
     template <bool gateMode, bool recording, bool retrigger, bool knobs>
     void run (const BlockConstants&, const float* detector, const juce::MidiBuffer&, Output&) noexcept;
     /** Handles one message at `sample`: 1 for a MIDI hit, -k for k note-offs, else 0. */
-    int handleMidi (const BlockConstants&, const juce::MidiMessageMetadata&, int sample, Output&) noexcept;
+    int handleMidi (const BlockConstants&, const juce::MidiMessageMetadata&, int sample, TriggerEventList&,
+                    int& heldNotes, float& level) noexcept;
 
     double sampleRate = 44100.0;
     double inverseSampleRate = 1.0 / 44100.0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 #include <random>
 #include <vector>
 
@@ -107,17 +108,6 @@ TEST (HoldMaxFilter, FallingSignalIsDelayedByWMinusOneAndRisingSignalPassesUncha
     EXPECT_EQ (out, rising);
 }
 
-TEST (HoldMaxFilter, PlateauEntersOnceWhenTheSignalFalls)
-{
-    HoldMaxFilter filter;
-    filter.setWindowLength (10);
-    std::vector<float> signal { 0.5f, 0.5f, 0.5f, 0.5f, 0.1f, 0.1f };
-    filter.process (signal.data(), 4);
-    EXPECT_EQ (filter.getQueueSize(), 0); // no peak entry while the level stays equal
-    filter.process (signal.data() + 4, 2);
-    EXPECT_EQ (filter.getQueueSize(), 1);
-}
-
 TEST (HoldMaxFilter, ShorterWindowDropsOlderPeaksAtOnceAndLongerWindowIsLimitedToTheRoom)
 {
     HoldMaxFilter filter;
@@ -139,27 +129,119 @@ TEST (HoldMaxFilter, ShorterWindowDropsOlderPeaksAtOnceAndLongerWindowIsLimitedT
     EXPECT_EQ (filter.getWindowLength(), filter.getCapacity());
 }
 
+TEST (HoldMaxFilter, LongerWindowFillsWithNewSamplesOnly)
+{
+    HoldMaxFilter filter;
+    std::vector<float> signal (300, 0.0f);
+    signal[10] = 0.9f;  // left the 100-sample window at sample 110
+    signal[250] = 0.2f;
+    filter.setWindowLength (100);
+    filter.process (signal.data(), 300);
+
+    std::vector<float> next (300, 0.0f);
+    filter.setWindowLength (1000);
+    filter.process (next.data(), 300);
+    EXPECT_EQ (next[0], 0.2f);
+    EXPECT_EQ (next[299], 0.2f); // sample 250 is now 349 samples old, inside the longer window
+}
+
+/** The hold written as the queue of local peaks it replaces: entries {index, value}, values not
+    increasing from front to back, the front dropped once W old. */
+class ReferenceHold
+{
+public:
+    void setWindowLength (int length)
+    {
+        if (length != window)
+        {
+            window = length;
+            while (! queue.empty() && queue.front().first + window <= index)
+                queue.erase (queue.begin());
+        }
+    }
+
+    void restart()
+    {
+        window = -1;
+        previous = -1000.0f;
+        index = 0;
+        queue.clear();
+    }
+
+    float next (float x)
+    {
+        if (previous > x)
+            queue.push_back ({ index - 1, previous });
+        else
+            while (! queue.empty() && queue.back().second <= x)
+                queue.pop_back();
+
+        float out = x;
+        if (! queue.empty())
+        {
+            if (queue.front().first + window <= index)
+                queue.erase (queue.begin());
+            if (! queue.empty())
+                out = queue.front().second;
+        }
+        previous = x;
+        ++index;
+        return out;
+    }
+
+private:
+    std::vector<std::pair<long, float>> queue;
+    int window = -1;
+    float previous = -1000.0f;
+    long index = 0;
+};
+
+TEST (HoldMaxFilter, MatchesTheQueueOfPeaksAcrossWindowChangesAndRestarts)
+{
+    const unsigned seed = 4242u;
+    std::mt19937 random (seed);
+    std::uniform_real_distribution<float> value (0.0f, 1.0f);
+    std::uniform_int_distribution<int> blockLength (0, 300), window (1, 700), action (0, 9);
+
+    HoldMaxFilter filter;
+    ReferenceHold reference;
+    int w = window (random);
+    long sample = 0;
+    for (int block = 0; block < 3000; ++block)
+    {
+        const int a = action (random);
+        if (a == 0)
+        {
+            filter.restart();
+            reference.restart();
+        }
+        else if (a <= 2)
+        {
+            w = window (random);
+        }
+
+        filter.setWindowLength (w);
+        reference.setWindowLength (w);
+
+        std::vector<float> signal (static_cast<size_t> (blockLength (random)));
+        for (auto& x : signal)
+            x = value (random) * value (random);
+        std::vector<float> expected;
+        for (float x : signal)
+            expected.push_back (reference.next (x));
+
+        filter.process (signal.data(), static_cast<int> (signal.size()));
+        for (size_t i = 0; i < signal.size(); ++i)
+            ASSERT_EQ (signal[i], expected[i]) << "block " << block << ", sample " << sample + (long) i << ", W " << w
+                                               << ", seed " << seed;
+        sample += (long) signal.size();
+    }
+}
+
 TEST (HoldMaxFilter, RoomCoversTheLongestHoldAtHighRates)
 {
     HoldMaxFilter filter;
     EXPECT_GE (filter.getCapacity(), HoldMaxFilter::defaultCapacity);
     filter.prepare (768000.0);
     EXPECT_GE (filter.getCapacity(), HoldMaxFilter::windowLengthFor (768000.0, HoldMaxFilter::maxHoldMs) + 1);
-}
-
-TEST (HoldMaxFilter, LongRisesCutTheQueueInOneStep)
-{
-    // A falling staircase fills the queue with many peaks; one large sample removes them all.
-    HoldMaxFilter filter;
-    filter.setWindowLength (5000);
-    std::vector<float> signal;
-    for (int i = 0; i < 2000; ++i)
-    {
-        signal.push_back (1.0f - 0.0004f * static_cast<float> (i));
-        signal.push_back (0.0f);
-    }
-    signal.push_back (2.0f);
-    filter.process (signal.data(), static_cast<int> (signal.size()));
-    EXPECT_EQ (signal.back(), 2.0f);
-    EXPECT_EQ (filter.getQueueSize(), 0);
 }
