@@ -5,9 +5,9 @@
 
 namespace plvq
 {
-void TriggerSample::Settings::setAudio (SampleAudio::Ptr newAudio)
+void TriggerSample::Settings::setAudio (SampleData::Ptr newAudio)
 {
-    sampleAudio = newAudio != nullptr ? std::move (newAudio) : SampleAudio::Ptr (new SampleAudio());
+    sampleAudio = newAudio != nullptr ? std::move (newAudio) : SampleData::Ptr (new SampleData());
     setActiveRange (activeStart, activeEnd);
 }
 

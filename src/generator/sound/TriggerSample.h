@@ -1,6 +1,6 @@
 #pragma once
 
-#include "generator/sound/SampleAudio.h"
+#include "generator/sample/SampleData.h"
 #include "generator/sound/TriggerSound.h"
 
 #include <atomic>
@@ -28,7 +28,7 @@ public:
 
         /** Sets the audio (null counts as empty), keeps the active range inside it and recomputes
             the fade positions. */
-        void setAudio (SampleAudio::Ptr newAudio);
+        void setAudio (SampleData::Ptr newAudio);
 
         /** The active range, limited to 0 <= start <= end <= the audio's length. */
         void setActiveRange (int start, int end);
@@ -39,7 +39,7 @@ public:
 
         int getNumSamples() const noexcept { return sampleAudio->getNumSamples(); }
 
-        SampleAudio::Ptr sampleAudio { new SampleAudio() }; ///< never null
+        SampleData::Ptr sampleAudio { new SampleData() }; ///< never null
         int activeStart = 0;
         int activeEnd = 0;
         double fadeInLength = 0.0;

@@ -29,13 +29,13 @@ struct ProbeSound : TriggerSound
     bool& destroyed;
 };
 
-plvq::SampleAudio::Ptr makeRamp(int numChannels, int numSamples)
+plvq::SampleData::Ptr makeRamp(int numChannels, int numSamples)
 {
     juce::AudioBuffer<float> decoded(numChannels, numSamples);
     for (int c = 0; c < numChannels; ++c)
         for (int i = 0; i < numSamples; ++i)
             decoded.setSample(c, i, (float) (i + 1) * (c == 0 ? 1.0f : -1.0f));
-    return new plvq::SampleAudio(decoded, 48000.0, 24);
+    return new plvq::SampleData(decoded, 48000.0, 24);
 }
 } // namespace
 
@@ -128,9 +128,9 @@ TEST(TriggerSound, SampleIsPlayableOnceItHasAudio)
     for (int c = 0; c < 2; ++c)
     {
         const float* data = audio.getChannelData(c);
-        for (int i = -plvq::SampleAudio::padding; i < 0; ++i)
+        for (int i = -plvq::SampleData::padding; i < 0; ++i)
             EXPECT_EQ(data[i], 0.0f);
-        for (int i = 100; i < 100 + plvq::SampleAudio::padding; ++i)
+        for (int i = 100; i < 100 + plvq::SampleData::padding; ++i)
             EXPECT_EQ(data[i], 0.0f);
         EXPECT_EQ(data[0], c == 0 ? 1.0f : -1.0f);
         EXPECT_EQ(data[99], c == 0 ? 100.0f : -100.0f);
