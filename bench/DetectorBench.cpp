@@ -51,13 +51,15 @@ struct DrumInput
     std::vector<float> left, right;
 };
 
-/** The master-gain band and a 4-pole high pass at 60 Hz, steady (fades finished). */
+/** The master-gain band and (with two bands) a 4-pole high pass at 60 Hz, steady (fades
+    finished). */
 struct TwoBandChain
 {
-    TwoBandChain()
+    explicit TwoBandChain (int numBands = 2)
     {
         filters.appendChild (plvq::createFilterTree (0, nullptr, 1000.0f, 0.0f, 1.0f, 0.71f, 2.0f, 1.0f), nullptr);
-        filters.appendChild (plvq::createFilterTree (1, nullptr, 60.0f, 0.0f, 1.0f, 0.71f, 4.0f, 1.0f), nullptr);
+        if (numBands > 1)
+            filters.appendChild (plvq::createFilterTree (1, nullptr, 60.0f, 0.0f, 1.0f, 0.71f, 4.0f, 1.0f), nullptr);
         chain = std::make_unique<plvq::FilterListAudioProcessor> (filters, factory);
         chain->prepare (sampleRate, chunkSamples);
 
@@ -155,10 +157,10 @@ void baselineOneBiquad (benchmark::State& state)
 }
 BENCHMARK (baselineOneBiquad);
 
-void stageInputChainTwoBands (benchmark::State& state)
+void stageInputChain (benchmark::State& state)
 {
     DrumInput input;
-    TwoBandChain chain;
+    TwoBandChain chain ((int) state.range (0));
     juce::AudioBuffer<float> mono (1, chunkSamples);
     int chunk = 0;
     for (auto _ : state)
@@ -171,7 +173,7 @@ void stageInputChainTwoBands (benchmark::State& state)
     }
     reportRealTime (state, chunkSamples);
 }
-BENCHMARK (stageInputChainTwoBands);
+BENCHMARK (stageInputChain)->ArgName ("bands")->Arg (1)->Arg (2);
 
 void stageRectifyAndHold (benchmark::State& state)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/detector/FixedCapacityList.h"
+
 #include <cstdint>
 
 /** What the trigger decision asks of the display-event collector and the sample recorder, in
@@ -29,3 +31,5 @@ struct DecisionNote
     float elapsedSeconds = 0.0f;  ///< time from the hit's sample to the record's last sample
     double time = 0.0;            ///< running time of the hit's sample, seconds: the record's key
 };
+
+using DecisionNoteList = FixedCapacityList<DecisionNote>;

@@ -22,12 +22,8 @@ struct TriggerDecision::BlockConstants
     float upperLevel = 0.0f;   // Lmax
     float releaseLevel = 0.0f; // Lrel
     float retriggerRatio = 0.0f;
-    float thresholdMinDb = 0.0f;
-    float spanDb = 0.0f;
     std::int32_t window50 = 0;
-    int midiChannel = 0;
-    int midiNoteLow = 0;
-    int midiNoteHigh = 127;
+    MidiInput::Settings midi;
     int numSamples = 0;
     double blockStartSeconds = 0.0;
 };
@@ -165,12 +161,12 @@ void TriggerDecision::process (const Settings& settings, const float* detector, 
     c.upperLevel = dbToGain (thresholdMaxDb);
     c.releaseLevel = c.lowerLevel * dbToGain (-hysteresisDb);
     c.retriggerRatio = dbToGain (retriggerDb);
-    c.thresholdMinDb = thresholdMinDb;
-    c.spanDb = thresholdMaxDb - thresholdMinDb;
     c.window50 = static_cast<std::int32_t> (sampleRate * 0.05 + 0.5);
-    c.midiChannel = settings.midiChannel;
-    c.midiNoteLow = settings.midiNoteLow;
-    c.midiNoteHigh = settings.midiNoteHigh;
+    c.midi.channel = settings.midiChannel;
+    c.midi.noteLow = settings.midiNoteLow;
+    c.midi.noteHigh = settings.midiNoteHigh;
+    c.midi.thresholdMinDb = thresholdMinDb;
+    c.midi.spanDb = thresholdMaxDb - thresholdMinDb;
     c.numSamples = numSamples;
     c.blockStartSeconds = blockStartSeconds;
 
@@ -432,18 +428,17 @@ void TriggerDecision::run (const BlockConstants& c, const float* detector, const
         // The MIDI sample: every message at this position, in buffer order, then the decision.
         bool midiHit = false;
         int noteOffs = 0;
-        int held = out.heldMidiNotes;
-        float level = out.midiLevel;
+        MidiInput::State midiState { out.heldMidiNotes, out.midiLevel };
         while (midiIterator != midiEnd && (*midiIterator).samplePosition == i)
         {
-            const auto code = handleMidi (c, *midiIterator, i, out.events, held, level);
+            const auto code = MidiInput::handle (c.midi, *midiIterator, i, out.events, midiState, pendingProgram);
             midiHit = midiHit || code > 0;
             if (code < 0)
                 noteOffs += -code;
             ++midiIterator;
         }
-        out.heldMidiNotes = held;
-        out.midiLevel = level;
+        out.heldMidiNotes = midiState.heldNotes;
+        out.midiLevel = midiState.level;
 
         if (out.heldMidiNotes == 0)
             out.midiLevel = 0.0f;
@@ -467,71 +462,4 @@ void TriggerDecision::run (const BlockConstants& c, const float* detector, const
     result.midiLevel = out.midiLevel;
     knobRamps[0] = ramp0;
     knobRamps[1] = ramp1;
-}
-
-int TriggerDecision::handleMidi (const BlockConstants& c, const juce::MidiMessageMetadata& message, int sample,
-                                 TriggerEventList& events, int& held, float& level) noexcept
-{
-    if (message.numBytes < 1 || message.data == nullptr)
-        return 0;
-
-    const int status = message.data[0];
-    const int kind = status & 0xf0;
-    const int data1 = message.numBytes > 1 ? (message.data[1] & 0x7f) : 0;
-    const int data2 = message.numBytes > 2 ? (message.data[2] & 0x7f) : 0;
-
-    // All notes off (123) and all sound off (120) end the held notes on any channel.
-    if (kind == 0xb0 && message.numBytes > 2 && (data1 == 123 || data1 == 120))
-        return -held;
-
-    const bool passes = c.midiChannel == 0 || (status < 0xf0 && (status & 0x0f) + 1 == c.midiChannel);
-    if (! passes || status >= 0xf0)
-        return 0;
-
-    const bool inRange = data1 >= c.midiNoteLow && data1 <= c.midiNoteHigh;
-
-    switch (kind)
-    {
-        case 0x90:
-            if (message.numBytes < 3)
-                return 0;
-            if (data2 > 0)
-            {
-                events.push (makeEvent (TriggerEventType::midiNoteOn, sample, 0, static_cast<float> (data1)));
-                if (! inRange)
-                    return 0;
-                ++held;
-                const float velocity = static_cast<float> (data2) / 127.0f;
-                level = dbToGain (velocity * c.spanDb + c.thresholdMinDb);
-                return 1;
-            }
-            return inRange ? -1 : 0;
-
-        case 0x80:
-            return (message.numBytes >= 3 && inRange) ? -1 : 0;
-
-        case 0xb0:
-            if (message.numBytes >= 3)
-                events.push (makeEvent (TriggerEventType::midiController, sample, data1,
-                                            static_cast<float> (data2) / 127.0f));
-            return 0;
-
-        case 0xe0:
-            if (message.numBytes >= 3)
-            {
-                const int value = data2 * 128 + data1;
-                const float bend = value < 8192 ? static_cast<float> (value - 8192) / 8192.0f
-                                                : static_cast<float> (value - 8192) / 8191.0f;
-                events.push (makeEvent (TriggerEventType::pitchBend, sample, 0, bend));
-            }
-            return 0;
-
-        case 0xc0:
-            if (message.numBytes >= 2)
-                pendingProgram.store (data1);
-            return 0;
-
-        default:
-            return 0;
-    }
 }

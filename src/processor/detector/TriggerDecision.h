@@ -1,7 +1,7 @@
 #pragma once
 
 #include "processor/detector/DecisionNote.h"
-#include "processor/detector/FixedCapacityList.h"
+#include "processor/detector/MidiInput.h"
 #include "processor/detector/TriggerEvent.h"
 #include "processor/detector/UserKnobRamp.h"
 
@@ -10,9 +10,6 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-
-using TriggerEventList = FixedCapacityList<TriggerEvent>;
-using DecisionNoteList = FixedCapacityList<DecisionNote>;
 
 /** The per-sample trigger decision with the MIDI input and the user-knob ramps: turns the
     conditioned detector signal of a block into trigger events for the generator and notes for
@@ -106,9 +103,6 @@ private:
 
     template <bool gateMode, bool recording, bool retrigger, bool knobs>
     void run (const BlockConstants&, const float* detector, const juce::MidiBuffer&, Output&) noexcept;
-    /** Handles one message at `sample`: 1 for a MIDI hit, -k for k note-offs, else 0. */
-    int handleMidi (const BlockConstants&, const juce::MidiMessageMetadata&, int sample, TriggerEventList&,
-                    int& heldNotes, float& level) noexcept;
 
     double sampleRate = 44100.0;
     double inverseSampleRate = 1.0 / 44100.0;

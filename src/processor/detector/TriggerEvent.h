@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/detector/FixedCapacityList.h"
+
 #include <cstdint>
 
 /** What an entry of the per-block trigger-event list means. The values are stored in the list
@@ -32,3 +34,6 @@ struct TriggerEvent
 };
 
 static_assert (sizeof (TriggerEvent) == 16, "the generator reads 16-byte trigger events");
+
+/** The per-block event list: room made in prepare, never grown on the audio thread. */
+using TriggerEventList = FixedCapacityList<TriggerEvent>;
