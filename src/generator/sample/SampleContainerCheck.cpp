@@ -86,8 +86,11 @@ SampleContainerCheck::Result SampleContainerCheck::walkWav (juce::InputStream& s
         if (isRf64 && isData && rf64DataLength > 0)
             claimed = rf64DataLength;
 
+        // The reader allocates these at their stated size, and walks the sub-chunks of a "LIST"
+        // until its stated end, which it never reaches when that lies beyond the stream.
         const bool readerTrustsLength = isData || isType (chunk, "bext") || isType (chunk, "smpl")
-                                     || isType (chunk, "inst") || isType (chunk, "INST") || isType (chunk, "cue ");
+                                     || isType (chunk, "inst") || isType (chunk, "INST") || isType (chunk, "cue ")
+                                     || isType (chunk, "LIST");
 
         if (claimed > size - body)
         {

@@ -6,10 +6,11 @@ namespace plvq
 {
 /** Walks the chunk list of a WAV (RIFF, RF64) or AIFF (FORM) container before JUCE's readers see
     it, and refuses a container in which a chunk claims more bytes than the stream holds where a
-    reader would trust that claim: the audio chunk ("data", "SSND") and the metadata chunks that
-    JUCE's readers allocate at their stated size ("bext", "smpl", "inst", "INST", "cue "). A
-    32-bit length field can claim 4 GiB, so a few flipped bits would otherwise make the reader
-    allocate gigabytes for a file of a few hundred bytes.
+    reader would trust that claim: the audio chunk ("data", "SSND"), the metadata chunks that
+    JUCE's readers allocate at their stated size ("bext", "smpl", "inst", "INST", "cue "), and
+    "LIST", whose sub-chunks the WAV reader walks until the stated end (forever, when that end
+    lies beyond the stream). A 32-bit length field can claim 4 GiB, so a few flipped bits would
+    otherwise make the reader allocate gigabytes for a file of a few hundred bytes, or hang.
 
     The walk visits every chunk up to the end of the stream (not only up to the size that the
     container header states), so it sees at least the chunks that a reader visits. It also gives

@@ -1,5 +1,6 @@
 #include "generator/sample/SampleDecoder.h"
 
+#include "generator/sample/FlacLengthCheck.h"
 #include "generator/sample/SampleContainerCheck.h"
 
 #include <algorithm>
@@ -113,6 +114,10 @@ SampleDecoder::Status SampleDecoder::decode (juce::AudioFormatManager& formats, 
         auto* readerStream = stream.release();
 
         if (! isReaderAcceptable (*reader, (juce::int64) size, container.audioBytes))
+            return Status::refused;
+
+        if (reader->getFormatName() == juce::FlacAudioFormat().getFormatName()
+            && reader->lengthInSamples > FlacLengthCheck::countFrames (data, size))
             return Status::refused;
 
         const auto numChannels = (int) reader->numChannels;

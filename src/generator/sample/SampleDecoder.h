@@ -10,9 +10,11 @@ namespace plvq
 
     Decoding is bounded. Before a single sample is allocated, a reader's header must describe
     audio that the bytes can hold and that stays within the limits below; the WAV and AIFF chunk
-    lists are checked before the readers parse them (SampleContainerCheck). A WAV or AIFF file
-    whose audio ends before the frame count that its header states is refused after reading,
-    when the reader runs out of bytes. A refused input decodes like bytes that no format accepts:
+    lists are checked before the readers parse them (SampleContainerCheck), and the frame count
+    that a FLAC header states is checked against the frames its stream holds (FlacLengthCheck).
+    A WAV or AIFF file whose audio still ends before its stated frame count is refused after
+    reading, when the reader runs out of bytes. Ogg Vorbis pages carry checksums, so a length
+    claim there is bounded by the limits below only. A refused input decodes like bytes that no format accepts:
     the caller gets the silent fallback sample from decodeOrSilence.
 
     Decoded float data are cleaned: a NaN or infinite sample (possible in float WAV and AIFF

@@ -250,6 +250,14 @@ const LyingHeader lyingHeaders[] = {
     { "smpl chunk claiming 2 GiB", [] { return wavWithChunk ("smpl", 0x80000000u); } },
     { "cue chunk claiming more than the file", [] { return wavWithChunk ("cue ", 100000u); } },
     { "inst chunk claiming 1 GiB", [] { return wavWithChunk ("inst", 1u << 30); } },
+    { "LIST adtl chunk claiming more than the file (the reader would walk it forever)",
+      []
+      {
+          std::vector<uint8_t> list;
+          sampletest::appendChunk (list, "LIST", 100000u, 4);
+          std::copy_n ("adtl", 4, list.begin() + 8);
+          return sampletest::makeWav (1, 16, 44100, 100, false, { list });
+      } },
     { "65535 channels", [] { return withField (wav16(), wav.channels, 65535, 2); } },
     { "3000 channels (a frame larger than the reader's buffer)", [] { return withField (wav16(), wav.channels, 3000, 2); } },
     { "12 bits per sample", [] { return withField (withField (wav16(), wav.bitsPerSample, 12, 2), 32, 3, 2); } },
@@ -321,7 +329,7 @@ TEST_F (SampleDecoderTest, LyingOrTruncatedHeadersAreRefusedWithoutAllocatingThe
     EXPECT_LT (peakAfter - peakBefore, 256 * 1024) << "KiB of peak virtual memory added";
 }
 
-TEST_F (SampleDecoderTest, CompressedFilesClaimingFarMoreFramesThanTheirBytesAreRefused)
+TEST_F (SampleDecoderTest, CompressedFilesClaimingMoreFramesThanTheyHoldAreRefused)
 {
     juce::Random random (0x0106f1ac);
     juce::FlacAudioFormat flac;
@@ -340,9 +348,23 @@ TEST_F (SampleDecoderTest, CompressedFilesClaimingFarMoreFramesThanTheirBytesAre
     };
 
     EXPECT_EQ (decode (withTotal (2000)).status, Status::decoded);
+    EXPECT_EQ (decode (withTotal (2001)).status, Status::refused) << "one frame more than the stream holds";
     EXPECT_EQ (decode (withTotal (0xffffffffu)).status, Status::refused);
     EXPECT_EQ (decode (withTotal (1u << 26)).status, Status::refused)
         << "2^27 samples from " << bytes.getSize() << " bytes";
+
+    // A total of 0 means "unknown": the reader counts the frames itself.
+    const auto unknownLength = decode (withTotal (0));
+    ASSERT_EQ (unknownLength.status, Status::decoded);
+    EXPECT_EQ (unknownLength.audio.getNumSamples(), 2000);
+
+    // libFLAC skips an ID3v2 tag in front of the stream (here 5 bytes of tag data).
+    juce::MemoryBlock tagged ("ID3\x03\x00\x00\x00\x00\x00\x05tag..", 15);
+    tagged.append (bytes.getData(), bytes.getSize());
+    const auto afterTag = decode (tagged);
+    ASSERT_EQ (afterTag.status, Status::decoded);
+    EXPECT_EQ (afterTag.audio.getNumSamples(), 2000);
+    EXPECT_EQ (afterTag.audio.getSample (1, 1999), source.getSample (1, 1999));
 }
 
 TEST_F (SampleDecoderTest, ReadFileRefusesMissingFoldersAndOversizedFiles)
