@@ -1,12 +1,16 @@
 #include "generator/preview/SamplePreviewPlayer.h"
 
 #include "generator/sample/SampleAudioFormats.h"
+#include "generator/sample/SampleTestSupport.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -344,4 +348,93 @@ TEST_F (SamplePreviewPlayerTest, AddsToTheBufferWithoutHeapCalls)
         player.releaseFinished();
         EXPECT_FALSE (player.isPlaying());
     }
+}
+
+// Damaged files of every readable format: each is refused or plays to its end (or for a second)
+// with finite output, and nothing crashes or hangs.
+TEST_F (SamplePreviewPlayerTest, SurvivesDamagedFiles)
+{
+    const std::uint32_t seed = 0x9e3779b9u;
+    SCOPED_TRACE ("seed " + std::to_string (seed));
+    std::mt19937 engine (seed);
+    auto pick = [&] (int n) { return n > 0 ? (int) (engine() % (std::uint32_t) n) : 0; };
+
+    juce::Random random ((juce::int64) seed);
+    auto audio = [&] (int channels) { return sampletest::makeSignal (channels, 3000, 16, random); };
+    juce::WavAudioFormat wav;
+    juce::AiffAudioFormat aiff;
+    juce::FlacAudioFormat flac;
+    juce::OggVorbisAudioFormat ogg;
+
+    struct Seed
+    {
+        const char* extension;
+        juce::MemoryBlock bytes;
+    };
+    const Seed seeds[] = {
+        { ".wav", sampletest::writeAudio (wav, audio (2), 48000.0, 16) },
+        { ".wav", sampletest::writeAudio (wav, audio (1), 22050.0, 24) },
+        { ".wav", sampletest::writeAudio (wav, audio (2), 44100.0, 32) },
+        { ".aif", sampletest::writeAudio (aiff, audio (2), 44100.0, 16) },
+        { ".flac", sampletest::writeAudio (flac, audio (2), 44100.0, 16) },
+        { ".ogg", sampletest::writeAudio (ogg, audio (1), 32000.0, 32, 4) },
+    };
+
+    SamplePreviewPlayer player (formats);
+    int played = 0, nonFinite = 0;
+    for (int round = 0; round < 240; ++round)
+    {
+        const auto& source = seeds[(size_t) (round % (int) std::size (seeds))];
+        juce::MemoryBlock bytes (source.bytes);
+        std::string what;
+        switch (pick (4))
+        {
+            case 0:
+                for (int i = 1 + pick (8); --i >= 0;)
+                    bytes[(size_t) pick ((int) bytes.getSize())] ^= (char) (1 << pick (8));
+                what = "bit flips";
+                break;
+            case 1:
+                bytes.setSize ((size_t) pick ((int) bytes.getSize()));
+                what = "truncated to " + std::to_string (bytes.getSize());
+                break;
+            case 2:
+            {
+                // A header field: lengths, channel counts, rates and depths live in the first 64 bytes.
+                const auto at = (size_t) pick (60);
+                const std::uint32_t values[] = { 0, 1, 0xff, 0x7fffffff, 0x80000000, 0xffffffff, (std::uint32_t) engine() };
+                const auto value = values[pick ((int) std::size (values))];
+                for (size_t i = 0; i < 4 && at + i < bytes.getSize(); ++i)
+                    bytes[at + i] = (char) (value >> (8 * i));
+                what = "field at " + std::to_string (at) + " = " + std::to_string (value);
+                break;
+            }
+            default:
+            {
+                const auto at = (size_t) pick ((int) bytes.getSize());
+                for (size_t i = 0; i < 16 && at + i < bytes.getSize(); ++i)
+                    bytes[at + i] = (char) engine();
+                what = "random bytes at " + std::to_string (at);
+                break;
+            }
+        }
+
+        SCOPED_TRACE ("round " + std::to_string (round) + " (" + source.extension + "): " + what);
+        auto file = folder.getChildFile ("damaged" + juce::String (round) + source.extension);
+        file.replaceWithData (bytes.getData(), bytes.getSize());
+
+        if (player.playFile (file.getFullPathName(), 44100.0))
+        {
+            ++played;
+            const auto out = render (player, 2, 44100, 1024);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < out.getNumSamples(); ++i)
+                    nonFinite += std::isfinite (out.getSample (c, i)) ? 0 : 1;
+        }
+        player.stop();
+        file.deleteFile();
+    }
+
+    EXPECT_EQ (nonFinite, 0);
+    EXPECT_GT (played, 0) << "some damage leaves a playable file";
 }
