@@ -68,9 +68,9 @@ juce::ValueTree LayerPropertyUpdates::findLayer (const juce::ValueTree& tree)
         layer = tree;
     else if (tree.hasType (idActRange) || isEnvelopeNode (tree) || tree.hasType (idFilter) || tree.hasType (idModList))
         layer = tree.getParent();
-    else if (tree.hasType (idStage))
+    else if (tree.hasType (idStage) && tree.getParent().hasType (idStages) && isEnvelopeNode (tree.getParent().getParent()))
         layer = tree.getParent().getParent().getParent();
-    else if (tree.hasType (idModRule))
+    else if (tree.hasType (idModRule) && tree.getParent().hasType (idModList))
         layer = tree.getParent().getParent();
 
     return (layer.hasType (idSample) || layer.hasType (idSynth1)) ? layer : juce::ValueTree();
@@ -117,7 +117,7 @@ void LayerPropertyUpdates::propertyChanged (TriggerSound& sound, juce::ValueTree
 void LayerPropertyUpdates::childAddedOrRemoved (TriggerSound& sound, const juce::ValueTree& parent,
                                                 const juce::ValueTree& child)
 {
-    if (child.hasType (idStage))
+    if (child.hasType (idStage) && parent.hasType (idStages))
     {
         const auto envelope = parent.getParent();
         const plvq::EnvelopeData data (envelope);
@@ -126,7 +126,7 @@ void LayerPropertyUpdates::childAddedOrRemoved (TriggerSound& sound, const juce:
                 data.applyTo (*target);
         });
     }
-    else if (child.hasType (idModRule))
+    else if (child.hasType (idModRule) && parent.hasType (idModList))
     {
         plvq::ModulationDataController controller (parent, sound.getSettings().userRules, publishInto (sound));
         controller.readRules();

@@ -400,9 +400,9 @@ void SamplePoolManager::valueTreePropertyChanged (juce::ValueTree& tree, const j
 void SamplePoolManager::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
 {
     juce::ValueTree layer;
-    if (child.hasType (idStage))
-        layer = LayerPropertyUpdates::findLayer (parent.getParent()); // "stages" in an envelope
-    else if (child.hasType (idModRule))
+    if (child.hasType (idStage) && parent.hasType (idStages))
+        layer = LayerPropertyUpdates::findLayer (parent.getParent()); // the envelope's layer
+    else if (child.hasType (idModRule) && parent.hasType (idModList))
         layer = LayerPropertyUpdates::findLayer (parent);
 
     if (! layer.isValid())
