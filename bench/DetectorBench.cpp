@@ -22,6 +22,12 @@
 
 namespace
 {
+// The processor base flushes denormals for every block; the benchmarks run the same way.
+struct FlushDenormals
+{
+    juce::ScopedNoDenormals scoped;
+};
+
 constexpr double sampleRate = 48000.0;
 constexpr int chunkSamples = 1024;
 constexpr int numChunks = 48; // about one second of audio, cycled
@@ -104,6 +110,7 @@ void stageMonoMix (benchmark::State& state)
     DrumInput input;
     std::vector<float> mono (chunkSamples);
     int chunk = 0;
+    FlushDenormals flush;
     for (auto _ : state)
     {
         const float* channels[] = { input.channel (0, chunk), input.channel (1, chunk) };
@@ -121,6 +128,7 @@ void stageEnergy (benchmark::State& state)
     QuadratureEnvelope envelope;
     const auto source = monoOf (input, 0);
     std::vector<float> work (chunkSamples);
+    FlushDenormals flush;
     for (auto _ : state)
     {
         envelope.process (source.data(), work.data(), chunkSamples);
@@ -139,6 +147,7 @@ void baselineOneBiquad (benchmark::State& state)
     std::vector<float> work (chunkSamples);
     float x1 = 0, x2 = 0, y1 = 0, y2 = 0;
     const float b0 = 0.2f, b1 = 0.4f, b2 = 0.2f, a1 = -0.6f, a2 = 0.2f;
+    FlushDenormals flush;
     for (auto _ : state)
     {
         for (int i = 0; i < chunkSamples; ++i)
@@ -163,6 +172,7 @@ void stageInputChain (benchmark::State& state)
     TwoBandChain chain ((int) state.range (0));
     juce::AudioBuffer<float> mono (1, chunkSamples);
     int chunk = 0;
+    FlushDenormals flush;
     for (auto _ : state)
     {
         const float* channels[] = { input.channel (0, chunk), input.channel (1, chunk) };
@@ -193,6 +203,7 @@ void stageRectifyAndHold (benchmark::State& state)
     }
     std::vector<float> work (chunkSamples);
     int chunk = 0;
+    FlushDenormals flush;
     for (auto _ : state)
     {
         work = sources[(size_t) (chunk++ % numChunks)];
@@ -228,6 +239,7 @@ void stageDecision (benchmark::State& state)
     const juce::MidiBuffer midi;
     double time = 0.0;
     int chunk = 0;
+    FlushDenormals flush;
     for (auto _ : state)
     {
         decision.process (settings, held[(size_t) (chunk++ % numChunks)].data(), chunkSamples, midi, time, events, notes);
@@ -246,6 +258,7 @@ void stageOutputMix (benchmark::State& state)
     mix.setTargets ({ 0, -6.0f, 0.0f, 100.0f, false });
     std::vector<float> left (chunkSamples), right (chunkSamples), wetLeft (chunkSamples, 0.1f), wetRight (chunkSamples, 0.1f);
     int chunk = 0;
+    FlushDenormals flush;
     for (auto _ : state)
     {
         std::copy (input.channel (0, chunk), input.channel (0, chunk) + chunkSamples, left.begin());
@@ -288,6 +301,7 @@ void detectorPath (benchmark::State& state)
     int chunk = 0;
     long hits = 0;
 
+    FlushDenormals flush;
     for (auto _ : state)
     {
         audio.copyFrom (0, 0, input.channel (0, chunk), chunkSamples);

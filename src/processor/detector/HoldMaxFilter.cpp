@@ -33,7 +33,11 @@ void HoldMaxFilter::allocate (int minimumCapacity)
 
 void HoldMaxFilter::prepare (double sampleRate)
 {
-    const int longest = windowLengthFor (sampleRate, maxHoldMs) + 1;
+    // Room for the longest hold at rates up to 768 kHz; a host rate beyond that (or not a
+    // number) must not size the history, its windows are shortened to the room instead.
+    constexpr double highestRoomRate = 768000.0;
+    const double roomRate = sampleRate > 0.0 && sampleRate < highestRoomRate ? sampleRate : highestRoomRate;
+    const int longest = windowLengthFor (roomRate, maxHoldMs) + 1;
     allocate (longest > defaultCapacity ? longest : defaultCapacity);
     restart();
 }

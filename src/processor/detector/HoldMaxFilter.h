@@ -34,7 +34,8 @@ public:
 
     HoldMaxFilter();
 
-    /** Makes room for the longest hold at this rate (at least defaultCapacity) and restarts. */
+    /** Makes room for the longest hold at this rate (at least defaultCapacity; rates above
+        768 kHz or not a number get the room of 768 kHz) and restarts. */
     void prepare (double sampleRate);
 
     /** Asks for the window W (samples, 1 .. capacity) and applies it when it differs from the

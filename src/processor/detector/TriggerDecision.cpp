@@ -52,7 +52,8 @@ struct TriggerDecision::Output
 
 void TriggerDecision::prepare (double newSampleRate) noexcept
 {
-    sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
+    // A rate that is not a number or absurdly high would overflow the 50 ms window count.
+    sampleRate = newSampleRate > 0.0 && newSampleRate <= 1.0e7 ? newSampleRate : 44100.0;
     inverseSampleRate = 1.0 / sampleRate;
     inverseSampleRateFloat = static_cast<float> (inverseSampleRate);
 

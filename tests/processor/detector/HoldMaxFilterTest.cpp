@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 #include <random>
 #include <vector>
@@ -243,5 +244,13 @@ TEST (HoldMaxFilter, RoomCoversTheLongestHoldAtHighRates)
     HoldMaxFilter filter;
     EXPECT_GE (filter.getCapacity(), HoldMaxFilter::defaultCapacity);
     filter.prepare (768000.0);
-    EXPECT_GE (filter.getCapacity(), HoldMaxFilter::windowLengthFor (768000.0, HoldMaxFilter::maxHoldMs) + 1);
+    const int room = filter.getCapacity();
+    EXPECT_GE (room, HoldMaxFilter::windowLengthFor (768000.0, HoldMaxFilter::maxHoldMs) + 1);
+
+    // An absurd host rate does not size the history; its windows are shortened to the room.
+    for (const double absurd : { 1.0e12, std::numeric_limits<double>::quiet_NaN(), -1.0 })
+    {
+        filter.prepare (absurd);
+        EXPECT_LE (filter.getCapacity(), room);
+    }
 }

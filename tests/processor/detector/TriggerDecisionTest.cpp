@@ -618,6 +618,7 @@ TEST_F (TriggerDecisionTest, NotANumberAndHugeInputNeverGiveNotANumberLevels)
 
 TEST_F (TriggerDecisionTest, SettingsThatAreNotNumbersTakeTheDefaults)
 {
+    decision->prepare (std::numeric_limits<double>::quiet_NaN()); // taken as 44100 Hz
     const float nan = std::numeric_limits<float>::quiet_NaN();
     settings.thresholdMinDb = nan;
     settings.thresholdMaxDb = nan;
