@@ -1,0 +1,250 @@
+-- Runs inside Ardour's headless Lua interpreter (ardourN-lua) with the dummy audio backend.
+--   ardour7-lua ardour-host.lua create|reopen <session dir> <VST3|LV2> <plug-in id> [Dry Level IRI]
+-- "create" makes a session with one stereo track fed by the backend's -18 dBFS test sine,
+-- inserts the plug-in, checks its parameters, that it processes audio, its bypass and a host
+-- parameter write, then saves. "reopen" loads that session in a fresh process and checks the
+-- plug-in came back with its saved value and runs. The LV2 form needs the IRI of the parameter
+-- labelled "Dry Level".
+-- Any failed check raises a Lua error, which makes ardour-lua exit with a non-zero status.
+
+local phase, dir, format, pluginId, dryLevelIri = arg[1], arg[2], arg[3], arg[4], arg[5]
+local sessionName = "hostcheck"
+local trackName = "Drums"
+local hostParameterCount = 19
+-- Host value written before saving and expected after reopening; any value away from the
+-- default works, 0.3 is exact enough in float to compare within 1e-4.
+local savedValue = 0.3
+-- Wait after a change before measuring: the 40 ms bypass crossfade, the plug-in's timer that
+-- carries host values into its tree and its gain ramps are all well inside it, with room for a
+-- busy machine (the dummy backend runs in real time).
+local settleSeconds = 0.5
+-- The output level measured before saving, read back by the reopening process.
+local levelFile = dir .. "/dry-level-output-db.txt"
+
+local pluginType = (format == "VST3") and ARDOUR.PluginType.VST3 or ARDOUR.PluginType.LV2
+
+local function check(condition, message)
+    if not condition then
+        error(format .. ": " .. message, 0)
+    end
+end
+
+local function finite(x)
+    return x == x and x > -math.huge and x < math.huge
+end
+
+-- The peak meter's maximum since the reset, in dBFS, over `seconds` of real-time processing.
+local function maxPeakDb(route, seconds)
+    local meter = route:peak_meter()
+    meter:reset_max()
+    sleep(seconds)
+    local left = meter:meter_level(0, ARDOUR.MeterType.MeterMaxPeak)
+    local right = meter:meter_level(1, ARDOUR.MeterType.MeterMaxPeak)
+    return math.max(left, right), left, right
+end
+
+-- Plug-in parameters the host shows as input controls, by label, with the index that
+-- ARDOUR.LuaAPI.set_processor_param / get_processor_param expect.
+local function controlInputs(proc)
+    local plugin = proc:to_insert():plugin(0)
+    local list = {}
+    for j = 0, plugin:parameter_count() - 1 do
+        if plugin:parameter_is_control(j) and plugin:parameter_is_input(j) then
+            list[#list + 1] = { label = plugin:parameter_label(j), index = #list }
+        end
+    end
+    return list
+end
+
+local function findControl(controls, label)
+    for _, c in ipairs(controls) do
+        if c.label == label then
+            return c.index
+        end
+    end
+    return nil
+end
+
+-- LV2 parameters reach Ardour as patch:writable properties, one automation control each,
+-- named "property-<IRI>" (Ardour's Lua bindings do not export the automation type to tell them
+-- apart otherwise).
+local function propertyControls(proc)
+    local automatable = proc:to_automatable()
+    local list = {}
+    for p in automatable:all_automatable_params():iter() do
+        local control = automatable:automation_control(p, false)
+        if not control:isnil() and control:name():sub(1, 9) == "property-" then
+            list[#list + 1] = control
+        end
+    end
+    return list
+end
+
+local function startEngine()
+    check(not AudioEngine:set_backend("None (Dummy)", "", ""):isnil(), "no dummy audio backend")
+    check(AudioEngine:set_device_name("Sine Wave") == 0, "dummy backend has no sine device")
+end
+
+-- One host parameter by its label: VST3 parameters are Ardour input controls found by label;
+-- LV2 parameters are properties found by the IRI the caller looked up in the bundle.
+local function hostParameter(proc, label, iri)
+    if format == "VST3" then
+        local index = findControl(controlInputs(proc), label)
+        check(index ~= nil, "no parameter named " .. label)
+        return {
+            set = function(value)
+                check(ARDOUR.LuaAPI.set_processor_param(proc, index, value), "cannot set " .. label)
+            end,
+            get = function()
+                return ARDOUR.LuaAPI.get_processor_param(proc, index, true)
+            end,
+        }
+    end
+    local control = nil
+    for _, c in ipairs(propertyControls(proc)) do
+        if c:name() == "property-" .. tostring(iri) then
+            control = c
+        end
+    end
+    check(control ~= nil, "no parameter property for " .. label .. " (" .. tostring(iri) .. ")")
+    return {
+        set = function(value)
+            control:set_value(value, PBD.GroupControlDisposition.NoGroup)
+        end,
+        get = function()
+            return control:get_value()
+        end,
+    }
+end
+
+local function createPhase()
+    startEngine()
+    check(create_session(dir, sessionName, 48000) ~= nil, "cannot create a session in " .. dir)
+
+    local tracks = Session:new_audio_track(2, 2, nil, 1, trackName, ARDOUR.PresentationInfo.max_order,
+                                           ARDOUR.TrackMode.Normal, true)
+    check(tracks:size() == 1, "cannot add a track")
+    local track = tracks:front()
+    track:monitoring_control():set_value(ARDOUR.MonitorChoice.MonitorInput, PBD.GroupControlDisposition.NoGroup)
+    Session:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
+
+    local inputDb = maxPeakDb(track, 0.3)
+    print(string.format("track input without plug-in: %.2f dBFS", inputDb))
+    check(finite(inputDb) and inputDb > -40, "the backend's test signal does not reach the track")
+
+    local proc = ARDOUR.LuaAPI.new_plugin(Session, pluginId, pluginType, "")
+    check(not proc:isnil(), "Ardour cannot instantiate " .. pluginId)
+    check(track:add_processor_by_index(proc, 0, nil, true) == 0, "Ardour cannot insert the plug-in on a stereo track")
+    local insert = proc:to_insert()
+    check(insert:plugin(0):name() == "Thudra3", "unexpected plug-in name " .. insert:plugin(0):name())
+    check(insert:natural_input_streams():n_audio() == 2 and insert:natural_output_streams():n_audio() == 2,
+          "the plug-in is not stereo in and out")
+
+    if format == "VST3" then
+        local controls = controlInputs(proc)
+        local labels = {}
+        for _, c in ipairs(controls) do
+            labels[#labels + 1] = c.label
+        end
+        print(#controls .. " parameters: " .. table.concat(labels, ", "))
+        check(#controls == hostParameterCount,
+              string.format("Ardour shows %d parameters, expected %d", #controls, hostParameterCount))
+    else
+        local properties = propertyControls(proc)
+        local names = {}
+        for _, c in ipairs(properties) do
+            names[#names + 1] = c:name()
+        end
+        print(#properties .. " parameter properties: " .. table.concat(names, ", "))
+        check(#properties == hostParameterCount,
+              string.format("Ardour shows %d distinct parameter properties, expected %d", #properties,
+                            hostParameterCount))
+    end
+
+    -- The plug-in runs in the process callback: Ardour's timing statistics need at least two
+    -- calls, and the output stays finite.
+    local defaultDb = maxPeakDb(track, 0.5)
+    print(string.format("track output with the plug-in at its defaults: %.2f dBFS", defaultDb))
+    check(insert:get_stats(0, 0, 0, 0), "the plug-in was not run by the engine")
+    check(defaultDb == defaultDb and defaultDb < math.huge, "the plug-in output is not finite")
+
+    -- Ardour's bypass switch drives the plug-in's own bypass (VST3 bypass parameter, LV2
+    -- lv2:enabled port): the insert stays active and, once the 40 ms crossfade is over, passes
+    -- the input unchanged.
+    insert:enable(false)
+    sleep(settleSeconds)
+    check(proc:active(), "Ardour deactivated the insert instead of using the plug-in's bypass")
+    local bypassedDb = maxPeakDb(track, 0.3)
+    print(string.format("track output with the plug-in bypassed: %.2f dBFS", bypassedDb))
+    check(math.abs(bypassedDb - inputDb) < 0.1,
+          string.format("bypassed output %.2f dBFS differs from the input %.2f dBFS", bypassedDb, inputDb))
+    insert:enable(true)
+
+    -- A host write reaches the audio: Dry Level at the top of its range, +20 dB, lifts the
+    -- dry signal 20 dB above the input (host values reach the plug-in's tree on its timer).
+    local dryLevel = hostParameter(proc, "Dry Level", dryLevelIri)
+    dryLevel.set(1)
+    sleep(settleSeconds)
+    local dryDb = maxPeakDb(track, 0.3)
+    print(string.format("track output with Dry Level at +20 dB: %.2f dBFS", dryDb))
+    check(math.abs(dryDb - (inputDb + 20)) < 0.2,
+          string.format("output %.2f dBFS, expected the input %.2f dBFS + 20 dB", dryDb, inputDb))
+
+    -- The output at the saved value, for the reopened session to match.
+    dryLevel.set(savedValue)
+    sleep(settleSeconds)
+    local savedDb = maxPeakDb(track, 0.3)
+    print(string.format("track output with Dry Level at host value %.2f: %.2f dBFS", savedValue, savedDb))
+    check(finite(savedDb) and savedDb < inputDb, "Dry Level below 0 dB does not attenuate the dry signal")
+    local file = assert(io.open(levelFile, "w"))
+    file:write(string.format("%.6f\n", savedDb))
+    file:close()
+
+    Session:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
+    sleep(0.2)
+    check(Session:save_state("", false, false, false, false, false) == 0, "cannot save the session")
+    print("session saved")
+end
+
+local function reopenPhase()
+    startEngine()
+    check(load_session(dir, sessionName) ~= nil, "cannot reopen the session in " .. dir)
+    local track = Session:route_by_name(trackName)
+    check(not track:isnil(), "the track is missing after reopening")
+    local proc = track:nth_plugin(0)
+    check(not proc:isnil(), "the plug-in is missing after reopening")
+    check(proc:to_insert():plugin(0):name() == "Thudra3", "another plug-in came back: " .. proc:name())
+
+    local file = assert(io.open(levelFile, "r"))
+    local savedDb = tonumber(file:read("l"))
+    file:close()
+
+    -- Ardour 7 restores the value of a VST3 parameter control; it does not read LV2 property
+    -- values back from the plug-in, so for both the audio is the proof that the restored
+    -- plug-in holds the saved Dry Level.
+    if format == "VST3" then
+        local value = hostParameter(proc, "Dry Level", dryLevelIri).get()
+        print(string.format("Dry Level host value after reopening: %.6f", value))
+        check(math.abs(value - savedValue) < 1e-4,
+              string.format("Dry Level is %.6f after reopening, saved %.6f", value, savedValue))
+    end
+
+    Session:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
+    sleep(settleSeconds)
+    local outputDb = maxPeakDb(track, 0.3)
+    print(string.format("track output after reopening: %.2f dBFS", outputDb))
+    check(proc:to_insert():get_stats(0, 0, 0, 0), "the restored plug-in was not run by the engine")
+    check(math.abs(outputDb - savedDb) < 0.2,
+          string.format("output %.2f dBFS after reopening, %.2f dBFS before saving", outputDb, savedDb))
+    print("session reopened")
+end
+
+if phase == "create" then
+    createPhase()
+elseif phase == "reopen" then
+    reopenPhase()
+else
+    error("unknown phase " .. tostring(phase), 0)
+end
+-- A second session in the same ardour-lua process hangs when it is closed (Ardour 7.3), so each
+-- phase is its own process and the interpreter closes the session on exit.
