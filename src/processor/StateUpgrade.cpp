@@ -2,6 +2,8 @@
 
 #include "frame/ParameterHeader.h"
 #include "frame/TreeUtilities.h"
+#include "generator/layers/LayerConversions.h"
+#include "generator/layers/LayerList.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,25 +29,6 @@ int polyForPlaybackMode(int playbackMode)
     if (playbackMode == 1)
         return 1;
     return 17;
-}
-
-/** The layers of a layer list in the order the list shows them, groups expanded in place. */
-std::vector<juce::ValueTree> collectLayers(const juce::ValueTree& list)
-{
-    const auto isLayer = [](const juce::ValueTree& node)
-    { return node.hasType(idSample) || node.hasType(idSynth1); };
-
-    std::vector<juce::ValueTree> layers;
-    for (const auto& child : list)
-    {
-        if (isLayer(child))
-            layers.push_back(child);
-        else if (child.hasType(idSGroup))
-            for (const auto& member : child)
-                if (isLayer(member))
-                    layers.push_back(member);
-    }
-    return layers;
 }
 
 juce::ValueTree getOrAppendChild(juce::ValueTree& parent, const juce::Identifier& type)
@@ -77,14 +60,15 @@ void upgradeLayerSettings(juce::ValueTree& state)
 {
     auto sampler = state.getChildWithName(idSampler);
     auto shared = sampler.getChildWithName(idParams);
-    const auto layers = collectLayers(sampler.getChildWithName(idSList));
+    std::vector<juce::ValueTree> layers;
+    collectLayers(sampler.getChildWithName(idSList), layers, false);
 
     // Samples to milliseconds at the layer's rate; 44.1 kHz when the rate is missing or unusable
     // (a rate of 0 or less from a damaged state would turn the range into infinities).
     constexpr double fallbackRateHz = 44100.0;
     double samplesToMs = 1000.0 / fallbackRateHz;
 
-    const int sharedFilterType = static_cast<int>(shared.getProperty(idOutFiltType, 0));
+    const int sharedFilterType = layerconversion::readInt(shared.getProperty(idOutFiltType));
 
     for (auto layer : layers)
     {
@@ -147,8 +131,8 @@ bool StateUpgrade::upgrade(juce::ValueTree& state, const plvq::FilterFactory& fi
         const auto trigParams = state.getChildWithName(idTrig).getChildWithName(idParams);
         auto samplerParams = state.getChildWithName(idSampler).getChildWithName(idParams);
         if (samplerParams.isValid())
-            samplerParams.setProperty(idPoly, polyForPlaybackMode(static_cast<int>(trigParams.getProperty(idPlaybackMode, 0))),
-                                      nullptr);
+            samplerParams.setProperty(
+                idPoly, polyForPlaybackMode(layerconversion::readInt(trigParams.getProperty(idPlaybackMode))), nullptr);
     }
 
     if (version < versionStringToNumber(firstVersionWithLayerSettings))
@@ -159,7 +143,7 @@ bool StateUpgrade::upgrade(juce::ValueTree& state, const plvq::FilterFactory& fi
         if (! band.hasType(idFilter) || band.hasProperty(idPoles))
             continue;
         // getPrototype clamps the type to the factory's list.
-        if (const auto* prototype = filterFactory.getPrototype(static_cast<int>(band.getProperty(idType))))
+        if (const auto* prototype = filterFactory.getPrototype(layerconversion::readInt(band.getProperty(idType))))
             band.setProperty(idPoles, static_cast<double>(prototype->getDefaultPoles()), nullptr);
     }
 

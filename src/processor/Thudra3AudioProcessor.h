@@ -3,6 +3,7 @@
 #include "dsp/filters/FilterFactory.h"
 #include "frame/PluginProcessor.h"
 #include "frame/ranges/ParameterRange.h"
+#include "generator/StateAssignmentGate.h"
 #include "processor/BeatGrid.h"
 #include "processor/BlockSettings.h"
 #include "processor/GeneratorStandIn.h"
@@ -99,10 +100,13 @@ public:
         ids, selections and missing-file flags of the layers, the selection of the input bands and
         "params" "recinput". */
     void prepareStateForSave(juce::ValueTree& state) override;
-    /** Empties the live layer list and trims the live input bands to the incoming count; with the
-        detection lock on, keeps the live "eq" and "trig" instead. */
+    /** Remembers the detection lock, the equaliser view and the wet gain, blocks the generator,
+        empties the live layer list and trims the live input bands to the incoming count; with
+        the detection lock on, keeps the live "eq" and "trig" instead. */
     void beforeStateAssign(juce::ValueTree& mergedState) override;
-    /** After a preset file: the detection lock and the equaliser view stay as they were. */
+    /** After a preset file the detection lock and the equaliser view stay as they were, and with
+        "presetswitchtails" the old sounds ring out at the remembered wet gain; then the layers
+        get their sounds and the generator may rebuild. */
     void afterStateAssign() override;
     /** Refuses states of a newer program; brings older ones up to date in place. */
     bool isStateAcceptable(juce::ValueTree& loadedState) override;
@@ -130,6 +134,9 @@ public:
     const SpectrumAnalyzer& getAnalyzerBeforeFilters() const noexcept { return *analyzerBeforeFilters; }
     const SpectrumAnalyzer& getAnalyzerAfterFilters() const noexcept { return *analyzerAfterFilters; }
     GeneratorStandIn& getGenerator() noexcept { return generator; }
+    /** The generator's blocked and assign-done flags and tail gain, set by the state hooks; held
+        here until the generator that reads them owns them. */
+    plvq::StateAssignmentGate& getAssignmentGate() noexcept { return assignmentGate; }
 
     /** The pending MIDI program change (0 .. 127), or -1; sets it back to -1. Any thread. */
     int takePendingMidiProgram() noexcept { return decision.takePendingProgram(); }
@@ -165,6 +172,9 @@ private:
 
     bool rememberedDetectionLock = false;
     bool rememberedEqVisible = false;
+    /** The wet gain before the latest assignment; 1.0 until the first. */
+    float rememberedTailGain = 1.0f;
+    plvq::StateAssignmentGate assignmentGate;
 
     //==============================================================================
     // Block-routine members, in the order they are built (released in reverse).

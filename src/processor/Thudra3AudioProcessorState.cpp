@@ -1,5 +1,6 @@
-// The product's state hooks: cleaning of saved and loaded trees, the detection lock around an
-// assignment, and the upgrade of older states.
+// The product's state hooks: cleaning of saved and loaded trees, the detection lock and the
+// blocking of the generator around an assignment, the preset-switch tails, and the upgrade of
+// older states.
 
 #include "processor/Thudra3AudioProcessor.h"
 
@@ -7,7 +8,39 @@
 #include "frame/TreeUtilities.h"
 #include "processor/StateUpgrade.h"
 
+#include <cmath>
+
 using namespace plvq;
+
+namespace
+{
+/** The wet gain that the output mix aims at with the live settings. The smoother's current gain
+    belongs to the audio thread, which writes it every block; the target is read from the tree
+    here instead, and differs from the current gain only during a 2 ms ramp. */
+float liveWetGain(const juce::ValueTree& root)
+{
+    const auto settings = BlockSettings::readFrom(root);
+    OutputMix::Settings mix;
+    mix.dryWetMode = settings.dryWetMode;
+    mix.levelDryDb = static_cast<float>(settings.levelDryDb);
+    mix.levelWetDb = static_cast<float>(settings.levelWetDb);
+    mix.dryWetPercent = static_cast<float>(settings.dryWetPercent);
+
+    float dryGain = 0.0f;
+    float wetGain = 0.0f;
+    OutputMix::targetGains(mix, dryGain, wetGain);
+    // A level beyond fastExp2's range would turn every tail into infinities.
+    return std::isfinite(wetGain) ? wetGain : 0.0f;
+}
+
+/** Gives every layer of the assigned list its sound and drops the sounds that no layer names
+    any more, letting their voices ring out (ringOut) or fade. This is the sample pool's
+    SamplePoolManager::syncSounds (ringOut); the pool is not part of the generator yet, so
+    there is nothing to call. */
+void syncSoundsOfAssignedLayers(Thudra3AudioProcessor&, bool /*ringOut*/)
+{
+}
+} // namespace
 
 void Thudra3AudioProcessor::prepareStateForSave(juce::ValueTree& state)
 {
@@ -35,23 +68,29 @@ void Thudra3AudioProcessor::beforeStateAssign(juce::ValueTree& mergedState)
 {
     rememberedDetectionLock = static_cast<bool>(paramsTree.getProperty(idDetectionLock));
     rememberedEqVisible = static_cast<bool>(eqTree.getChildWithName(idParams).getProperty(idVisible));
+    rememberedTailGain = liveWetGain(stateTree);
+
+    // No hit of the old layer list plays against the half-merged tree.
+    assignmentGate.block();
 
     // The merge adds and overwrites but never removes: the incoming layer list is rebuilt into
-    // an empty one.
+    // an empty one, exactly as the merged tree holds it.
     auto liveLayers = stateTree.getChildWithName(idSampler).getChildWithName(idSList);
     for (int i = liveLayers.getNumChildren(); --i >= 0;)
         liveLayers.removeChild(i, undoManager.get());
 
     if (! rememberedDetectionLock)
     {
+        // Surplus live bands go; the remaining ones are overwritten band by band by the merge.
+        const auto incomingBands = mergedState.getChildWithName(idEq).getChildWithName(idFilters);
         auto liveBands = eqTree.getChildWithName(idFilters);
-        const int incomingBands = mergedState.getChildWithName(idEq).getChildWithName(idFilters).getNumChildren();
-        while (liveBands.getNumChildren() > incomingBands)
-            liveBands.removeChild(liveBands.getNumChildren() - 1, undoManager.get());
+        if (incomingBands.isValid())
+            while (liveBands.getNumChildren() > incomingBands.getNumChildren())
+                liveBands.removeChild(liveBands.getNumChildren() - 1, undoManager.get());
     }
     else
     {
-        // The live detector settings stay as they are.
+        // The live input filter, analyser and detector settings stay as they are.
         for (const auto& type : { idEq, idTrig })
         {
             auto child = mergedState.getChildWithName(type);
@@ -63,14 +102,25 @@ void Thudra3AudioProcessor::beforeStateAssign(juce::ValueTree& mergedState)
 
 void Thudra3AudioProcessor::afterStateAssign()
 {
+    const bool presetFile = loadingPresetFile.load();
+
     // A preset file never switches the lock or the equaliser view; a host state restores both.
-    if (loadingPresetFile.load())
+    if (presetFile)
     {
         paramsTree.setProperty(idDetectionLock, rememberedDetectionLock, nullptr);
         auto eqParams = eqTree.getChildWithName(idParams);
         if (eqParams.isValid())
             eqParams.setProperty(idVisible, rememberedEqVisible, nullptr);
     }
+
+    const bool ringOut = presetFile && static_cast<bool>(globalParamsTree.getProperty(idPresetSwitchTails));
+    syncSoundsOfAssignedLayers(*this, ringOut);
+
+    // The old preset's voices play on as tails at the wet gain they had before the switch.
+    if (ringOut)
+        assignmentGate.setTailGain(rememberedTailGain);
+
+    assignmentGate.markAssignDone();
 }
 
 bool Thudra3AudioProcessor::isStateAcceptable(juce::ValueTree& loadedState)

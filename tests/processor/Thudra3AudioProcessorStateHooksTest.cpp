@@ -1,6 +1,7 @@
 #include "ProcessorTestSupport.h"
 
 #include "frame/FilterTree.h"
+#include "generator/modulation/FastExp2.h"
 
 using namespace plvq;
 
@@ -124,5 +125,100 @@ TEST_F(StateHooks, DetectionLockKeepsTheLiveDetectorOnPresetLoads)
     processor.setStateInformation(bytes.getData(), static_cast<int>(bytes.getSize()));
     EXPECT_FALSE(static_cast<bool>(processor.paramsTree.getProperty(idDetectionLock)));
     EXPECT_DOUBLE_EQ(threshold(processor), -33.0);
+}
+TEST_F(StateHooks, TrimmedBandsKeepWhatOnlyTheLiveBandHad)
+{
+    Thudra3AudioProcessor processor;
+    const auto preset = writeSmallPreset(processor);
+    setBandCount(processor, 5, -3.0f);
+    const juce::Identifier liveOnly("liveonly");
+    processor.eqTree.getChildWithName(idFilters).getChild(1).setProperty(liveOnly, 7, nullptr);
+
+    sendCommand(processor, idLoadProgram, idFilePath, preset.getFullPathName());
+
+    const auto bands = processor.eqTree.getChildWithName(idFilters);
+    ASSERT_EQ(bands.getNumChildren(), 2);
+    EXPECT_EQ(static_cast<int>(bands.getChild(1).getProperty(liveOnly)), 7) << "overwritten, not replaced";
+}
+
+/** Records whether the generator was blocked at every change of the layer list. */
+struct LayerListWatch : juce::ValueTree::Listener
+{
+    explicit LayerListWatch(plvq::StateAssignmentGate& g) : gate(g) {}
+    void valueTreeChildAdded(juce::ValueTree&, juce::ValueTree&) override { note(); }
+    void valueTreeChildRemoved(juce::ValueTree&, juce::ValueTree&, int) override { note(); }
+    void note()
+    {
+        ++changes;
+        if (! gate.isBlocked() || gate.mayRebuild())
+            ++changesWhileOpen;
+    }
+
+    plvq::StateAssignmentGate& gate;
+    int changes = 0;
+    int changesWhileOpen = 0;
+};
+
+TEST_F(StateHooks, GeneratorIsBlockedWhileTheLayerListIsRebuilt)
+{
+    Thudra3AudioProcessor processor;
+    const auto preset = writeSmallPreset(processor);
+    addLayers(layerList(processor), 3, "live");
+    auto& gate = processor.getAssignmentGate();
+    gate.rebuildDone();
+    ASSERT_FALSE(gate.isBlocked());
+
+    auto list = layerList(processor);
+    LayerListWatch watch(gate);
+    list.addListener(&watch);
+    sendCommand(processor, idLoadProgram, idFilePath, preset.getFullPathName());
+    list.removeListener(&watch);
+
+    EXPECT_EQ(watch.changes, 4) << "three live layers removed, one added";
+    EXPECT_EQ(watch.changesWhileOpen, 0);
+
+    // Done: still blocked for hits, but the next rebuild may run, and it opens the gate.
+    EXPECT_TRUE(gate.isBlocked());
+    EXPECT_TRUE(gate.mayRebuild());
+    gate.rebuildDone();
+    EXPECT_FALSE(gate.isBlocked());
+}
+
+TEST_F(StateHooks, PresetSwitchTailsRingOutAtTheWetGainBeforeTheSwitch)
+{
+    Thudra3AudioProcessor processor;
+    const auto preset = writeSmallPreset(processor); // saved with "levelwet" 0 dB
+    juce::MemoryBlock presetBytes;
+    ASSERT_TRUE(preset.loadFileAsData(presetBytes));
+    const float wetGainBefore = plvq::fastExp2(-6.0f * 0.1660964f); // 0.50119
+
+    struct Case
+    {
+        bool tailsOn;
+        bool presetFile;
+        float expectedTailGain;
+    };
+    const Case cases[] = {
+        { true, true, wetGainBefore },
+        { false, true, 0.0f },
+        { true, false, 0.0f }, // a host state never rings out
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(juce::String("tails ") + (c.tailsOn ? "on" : "off") + (c.presetFile ? ", preset file" : ", host state"));
+        processor.globalParamsTree.setProperty(idPresetSwitchTails, c.tailsOn, nullptr);
+        processor.paramsTree.setProperty(idDryWetMode, 0, nullptr);
+        processor.paramsTree.setProperty(idLevelWet, -6.0, nullptr);
+        processor.getAssignmentGate().takeTailGain();
+
+        if (c.presetFile)
+            sendCommand(processor, idLoadProgram, idFilePath, preset.getFullPathName());
+        else
+            processor.setStateInformation(presetBytes.getData(), static_cast<int>(presetBytes.getSize()));
+
+        EXPECT_DOUBLE_EQ(static_cast<double>(processor.paramsTree.getProperty(idLevelWet)), 0.0) << "the load happened";
+        EXPECT_NEAR(processor.getAssignmentGate().takeTailGain(), c.expectedTailGain, 1.0e-6f);
+    }
 }
 } // namespace

@@ -1,0 +1,266 @@
+// Damaged state chunks and preset files through the processor's loaders: no crash, no hang, and a
+// refused input changes nothing. A failure prints the seed; THUDRA3_FUZZ_SEED repeats a run.
+
+#include "ProcessorTestSupport.h"
+
+#include "frame/FilterTree.h"
+#include "frame/StateChunkReader.h"
+#include "frame/TreeUtilities.h"
+#include "generator/layers/LayerDefaults.h"
+#include "generator/sample/SampleWavEncoding.h"
+#include "support/ByteMutator.h"
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <mutex>
+#include <thread>
+
+using namespace plvq;
+
+namespace
+{
+using StateFuzz = FreshDataFolder;
+
+constexpr juce::int64 defaultSeed = 0x3a11f00d;
+constexpr int numHostStates = 2500;
+constexpr int numPresetFiles = 1000;
+/** Far above any load of the corpus (well under a millisecond); only a hang gets there. */
+constexpr double slowestAllowedSeconds = 2.0;
+/** The whole run takes about 3 s in Release and 30 s under the sanitizers. */
+constexpr auto hangLimit = std::chrono::seconds(240);
+
+/** Ends the process with the seed and the iteration when the run hangs, before the test
+    runner's own time limit would end it without them. */
+class Watchdog
+{
+public:
+    Watchdog(juce::int64 seed, const std::atomic<int>& iteration)
+        : thread([this, seed, &iteration]
+                 {
+                     std::unique_lock<std::mutex> lock(mutex);
+                     if (! finished.wait_for(lock, hangLimit, [this] { return done; }))
+                     {
+                         std::fprintf(stderr, "state fuzz hangs: THUDRA3_FUZZ_SEED=%lld, iteration %d\n",
+                                      static_cast<long long>(seed), iteration.load());
+                         std::abort();
+                     }
+                 })
+    {
+    }
+
+    ~Watchdog()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            done = true;
+        }
+        finished.notify_all();
+        thread.join();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    std::thread thread;
+};
+
+juce::MemoryBlock smallWav(juce::Random& random, int numChannels, int bits)
+{
+    juce::AudioBuffer<float> buffer(numChannels, 64);
+    for (int channel = 0; channel < numChannels; ++channel)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample(channel, i, random.nextFloat() * 2.0f - 1.0f);
+    juce::MemoryBlock bytes;
+    encodeWavToMemory(44100.0, buffer, bits, bytes);
+    return bytes;
+}
+
+/** The processor's state with a group, sample layers kept inside the state, a synth layer,
+    complete layer schemas and four input bands. */
+juce::ValueTree richState(Thudra3AudioProcessor& processor, juce::Random& random)
+{
+    auto tree = FreshDataFolder::treeOf(FreshDataFolder::chunkOf(processor));
+    auto list = tree.getChildWithName(idSampler).getChildWithName(idSList);
+
+    const auto sample = [&random](int numChannels, int bits)
+    {
+        juce::ValueTree layer(idSample);
+        layer.setProperty(idData, smallWav(random, numChannels, bits), nullptr);
+        layer.setProperty(idStorLoc, 0, nullptr);
+        layer.setProperty(idLen, 64, nullptr);
+        layer.setProperty(idSampleRate, 44100.0, nullptr);
+        layer.setProperty(idNumChannels, numChannels, nullptr);
+        ensureLayerProperties(layer, nullptr, nullptr);
+        return layer;
+    };
+
+    list.appendChild(sample(2, 16), nullptr);
+    juce::ValueTree group(idSGroup);
+    group.setProperty(idSGroupMode, 1, nullptr);
+    group.appendChild(sample(1, 24), nullptr);
+    group.appendChild(sample(1, 32), nullptr);
+    list.appendChild(group, nullptr);
+    juce::ValueTree synth(idSynth1);
+    ensureLayerProperties(synth, nullptr, nullptr);
+    list.appendChild(synth, nullptr);
+
+    auto bands = tree.getChildWithName(idEq).getChildWithName(idFilters);
+    bands.removeAllChildren(nullptr);
+    for (int type = 1; type <= 4; ++type)
+        bands.appendChild(createFilterTree(type, nullptr, 200.0f * static_cast<float>(type), 3.0f, 1.0f, 0.71f, 4.0f, 1.0f),
+                          nullptr);
+    return tree;
+}
+
+/** A state in the layout before 3.4.0: shared layer settings, visible ranges in samples, the
+    voice mode in "playbackmode" and bands without pole counts. */
+juce::ValueTree olderState(const juce::ValueTree& rich, const char* version)
+{
+    auto tree = rich.createCopy();
+    tree.setProperty(idVersion, version, nullptr);
+    tree.getChildWithName(idTrig).getChildWithName(idParams).setProperty(idPlaybackMode, 2, nullptr);
+
+    auto shared = tree.getChildWithName(idSampler).getChildWithName(idParams);
+    shared.setProperty(idOutFiltType, 2, nullptr);
+    shared.setProperty(idVRangeLock, false, nullptr);
+    juce::ValueTree range(idVisRange);
+    range.setProperty(idMin, 0, nullptr);
+    range.setProperty(idMax, 44100, nullptr);
+    shared.appendChild(range, nullptr);
+
+    for (auto band : tree.getChildWithName(idEq).getChildWithName(idFilters))
+        band.removeProperty(idPoles, nullptr);
+    return tree;
+}
+
+/** What the loaders must do with the bytes: true when they hold a "plugindata" tree of the
+    product whose version is not newer than the program's. */
+bool isAcceptable(const juce::MemoryBlock& bytes)
+{
+    const auto tree = StateChunkReader::read(bytes.getData(), bytes.getSize());
+    if (! PluginProcessor::hasMatchingMagic(tree) || ! tree.hasType(idPluginData))
+        return false;
+    return versionStringToNumber(tree.getProperty(idVersion).toString()) <= versionStringToNumber("3.5.4");
+}
+
+bool allNumbersFinite(const juce::ValueTree& tree)
+{
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+    {
+        const auto& value = tree.getProperty(tree.getPropertyName(i));
+        if (value.isDouble() && ! std::isfinite(static_cast<double>(value)))
+            return false;
+    }
+    for (const auto& child : tree)
+        if (! allNumbersFinite(child))
+            return false;
+    return true;
+}
+
+/** One 64-sample block of noise with loud hits; false when any output sample is not finite. */
+bool blockIsFinite(Thudra3AudioProcessor& processor, juce::Random& random)
+{
+    juce::AudioBuffer<float> buffer(2, 64);
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < 64; ++i)
+            buffer.setSample(channel, i, (i % 16 == 0 ? 0.9f : 0.05f) * (random.nextFloat() * 2.0f - 1.0f));
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::noteOn(1, 38, static_cast<juce::uint8>(100)), 10);
+    processor.processBlock(buffer, midi);
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < 64; ++i)
+            if (! std::isfinite(buffer.getSample(channel, i)))
+                return false;
+    return true;
+}
+
+TEST_F(StateFuzz, DamagedStatesAndPresetsLoadOrChangeNothing)
+{
+    const auto seed = ByteMutator::seedFromEnvironment(defaultSeed);
+    SCOPED_TRACE("THUDRA3_FUZZ_SEED=" + juce::String(seed));
+    juce::Random random(seed);
+    ByteMutator mutator(random);
+
+    Thudra3AudioProcessor processor;
+    processor.prepareToPlay(48000.0, 64);
+
+    const auto rich = richState(processor, random);
+    const auto xml = rich.createXml()->toString();
+    const std::vector<juce::MemoryBlock> corpus = {
+        chunkOf(processor),
+        streamOf(rich),
+        streamOf(olderState(rich, "3.3")),
+        streamOf(olderState(rich, "3.2.0")),
+        juce::MemoryBlock(xml.toRawUTF8(), xml.getNumBytesAsUTF8()),
+    };
+    for (const auto& input : corpus)
+        ASSERT_TRUE(isAcceptable(input)) << "the corpus itself loads";
+
+    const auto presetFile = presetsFolder().getChildFile("Fuzz.thd3preset");
+    const auto globalBefore = processor.globalParamsTree.createCopy();
+    int accepted = 0;
+    double slowestSeconds = 0.0;
+    std::atomic<int> currentIteration { 0 };
+    const Watchdog watchdog(seed, currentIteration);
+
+    for (int iteration = 0; iteration < numHostStates + numPresetFiles; ++iteration)
+    {
+        currentIteration.store(iteration);
+        const bool asPreset = iteration >= numHostStates;
+        const auto& original = corpus[static_cast<size_t>(random.nextInt(static_cast<int>(corpus.size())))];
+        const auto bytes = mutator.mutate(original, corpus);
+        const bool acceptable = isAcceptable(bytes);
+        const auto before = processor.stateTree.createCopy();
+
+        const auto start = std::chrono::steady_clock::now();
+        if (asPreset)
+        {
+            ASSERT_TRUE(presetFile.replaceWithData(bytes.getData(), bytes.getSize()));
+            processor.undoManager->beginNewTransaction();
+            sendCommand(processor, idLoadProgram, idFilePath, presetFile.getFullPathName());
+        }
+        else
+        {
+            processor.setStateInformation(bytes.getData(), static_cast<int>(bytes.getSize()));
+        }
+        slowestSeconds = std::max(slowestSeconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+
+        const auto where = "iteration " + juce::String(iteration) + (asPreset ? " (preset file)" : " (host state)");
+        if (! acceptable)
+        {
+            ASSERT_TRUE(processor.stateTree.isEquivalentTo(before)) << where << ": a refused input changed the state";
+        }
+        else
+        {
+            ++accepted;
+            ASSERT_TRUE(allNumbersFinite(processor.stateTree)) << where;
+            ASSERT_EQ(processor.guiEventsTree.getNumChildren(), 0) << where;
+
+            // A preset load is one undo step that brings back exactly the state before it.
+            if (asPreset && iteration % 4 == 0)
+            {
+                ASSERT_TRUE(processor.undoManager->undo()) << where;
+                ASSERT_TRUE(processor.stateTree.isEquivalentTo(before)) << where << ": undo of the load";
+                processor.undoManager->redo();
+            }
+        }
+
+        ASSERT_TRUE(processor.globalParamsTree.isEquivalentTo(globalBefore)) << where << ": user-wide settings";
+        ASSERT_TRUE(blockIsFinite(processor, random)) << where;
+    }
+
+    EXPECT_LT(slowestSeconds, slowestAllowedSeconds);
+    // Both outcomes must have been exercised, or the mutations say nothing.
+    EXPECT_GT(accepted, (numHostStates + numPresetFiles) / 10);
+    EXPECT_LT(accepted, (numHostStates + numPresetFiles) * 9 / 10);
+    std::cout << "[ fuzz     ] seed " << seed << ": " << accepted << " of " << numHostStates + numPresetFiles
+              << " damaged inputs loaded, slowest load " << slowestSeconds * 1000.0 << " ms\n";
+}
+} // namespace
