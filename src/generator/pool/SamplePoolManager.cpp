@@ -110,7 +110,22 @@ int SamplePoolManager::findFreeSlot() const noexcept
 
 TriggerSound* SamplePoolManager::findSoundForLayer (const juce::ValueTree& layer) const noexcept
 {
-    return sounds.get (readSoundId (layer));
+    const int id = readSoundId (layer);
+    return isOwner (id, layer) ? sounds.get (id) : nullptr;
+}
+
+bool SamplePoolManager::isOwner (int slot, const juce::ValueTree& layer) const noexcept
+{
+    return slot >= 0 && slot < (int) owners.size() && owners[(size_t) slot] == layer;
+}
+
+void SamplePoolManager::setOwner (int slot, const juce::ValueTree& layer)
+{
+    if (slot < 0)
+        return;
+    if (slot >= (int) owners.size())
+        owners.resize ((size_t) slot + 1);
+    owners[(size_t) slot] = layer;
 }
 
 int SamplePoolManager::getDefaultStorage() const
@@ -137,7 +152,7 @@ TriggerSynth* SamplePoolManager::getOrCreateSynth()
 int SamplePoolManager::findSlotForSample (const juce::ValueTree& layer, bool reuseNamedSample)
 {
     const int named = readSoundId (layer);
-    if (reuseNamedSample && getSample (named) != nullptr)
+    if (reuseNamedSample && getSample (named) != nullptr && isOwner (named, layer))
         return named;
 
     const int slot = findFreeSlot();
@@ -176,6 +191,7 @@ void SamplePoolManager::loadSampleIntoSlot (juce::ValueTree layer, bool reuseNam
 
     if (slot != previousId)
         layer.setProperty (idStorage, slot, nullptr);
+    setOwner (slot, layer);
 
     // The audio bytes: "data", else the whole file.
     juce::MemoryBlock fileBytes;
@@ -281,7 +297,7 @@ void SamplePoolManager::syncSounds (bool ringOut)
         const int id = readSoundId (layer);
         bool reuseNamedSample = id != noSound;
 
-        if (id >= 0 && id < numBits && ! taken[(size_t) id])
+        if (id >= 0 && id < numBits && ! taken[(size_t) id] && isOwner (id, layer))
         {
             unclaimed[(size_t) id] = false;
 
@@ -299,8 +315,9 @@ void SamplePoolManager::syncSounds (bool ringOut)
         }
         else if (id != noSound)
         {
-            // Another layer of this pass plays that slot (a duplicated layer), or the id names
-            // no slot: the layer gets a sound of its own.
+            // The slot is another layer's (a duplicated layer, or a deleted layer brought back
+            // whose slot a newer layer took), or the id names no slot: the layer gets a sound of
+            // its own.
             reuseNamedSample = false;
         }
 
@@ -311,6 +328,7 @@ void SamplePoolManager::syncSounds (bool ringOut)
         else if (auto* synth = getOrCreateSynth())
         {
             layer.setProperty (idStorage, synth->soundId, nullptr);
+            setOwner (synth->soundId, layer);
             taken[(size_t) synth->soundId] = true;
             completeLayer (layer);
         }
@@ -324,7 +342,10 @@ void SamplePoolManager::syncSounds (bool ringOut)
 
     for (int i = 0; i < numBits; ++i)
         if (unclaimed[(size_t) i])
+        {
             sounds.remove (i, ! ringOut);
+            owners[(size_t) i] = {};
+        }
 
     releaseUnused();
 }
@@ -335,8 +356,8 @@ juce::ValueTree SamplePoolManager::findLayerBySoundId (int soundId) const
     if (soundId < 0)
         return {};
 
-    auto matches = [soundId] (const juce::ValueTree& node) {
-        return isLayerNode (node) && node.hasProperty (idStorage) && readSoundId (node) == soundId;
+    auto matches = [this, soundId] (const juce::ValueTree& node) {
+        return isLayerNode (node) && readSoundId (node) == soundId && isOwner (soundId, node);
     };
 
     for (const auto& child : sampleList)
@@ -377,7 +398,7 @@ void SamplePoolManager::setSampleStorage (juce::ValueTree layer, int storage, ju
     {
         layer.setProperty (idStorLoc, 0, undo);
 
-        if (const auto* sample = getSample (readSoundId (layer)))
+        if (const auto* sample = dynamic_cast<const TriggerSample*> (findSoundForLayer (layer)))
         {
             juce::MemoryBlock wav;
             sample->getSettingsAs<TriggerSample::Settings>()->sampleAudio->encodeWav (wav);

@@ -9,15 +9,19 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
+#include <vector>
+
 
 /** The pool of playable sounds: one TriggerSample per sample layer and one TriggerSynth per synth
     layer of the layer list ("sampler" / "slist"). A layer names its sound by its run-time property
     "storage", the sound id, which is the index of the sound's slot. Slots are never removed, so
     ids stay stable; a sound that no layer uses leaves an empty slot that a later sound takes.
 
-    Every layer has its own sound id: a pass that finds two layers naming one slot (a duplicated
-    layer, a stale "storage") gives the later one a sound of its own, and a layer whose "storage"
-    names no slot is loaded afresh. An id that is not in the pool finds nothing, never slot 0.
+    Every layer has its own sound id. The pool remembers which layer node each slot's sound was
+    made for; a layer whose "storage" names a slot it does not own (a duplicated layer carrying
+    the original's id, a deleted layer brought back by undo after a newer layer took its slot)
+    or no slot at all gets a sound of its own at the next pass, and until then its edits reach
+    no sound. An id that is not in the pool finds nothing, never slot 0.
 
     The pool is also the tree listener that pushes each edited layer property into the layer's
     sound (LayerPropertyUpdates), so that edits, undo, redo and loading share one path.
@@ -64,8 +68,8 @@ public:
         reference. Null when every slot is taken. */
     plvq::TriggerSynth* getOrCreateSynth();
 
-    /** The layer (top level or inside a group) whose "storage" equals soundId, or an invalid tree.
-        A negative id, and a layer without "storage", never match. */
+    /** The layer (top level or inside a group) whose "storage" equals soundId and whose sound that
+        is, or an invalid tree. A negative id, and a layer without "storage", never match. */
     juce::ValueTree findLayerBySoundId (int soundId) const;
 
     /** Completes a layer node with its defaults and announces every property, so this pool's
@@ -128,8 +132,11 @@ private:
     void completeLayer (juce::ValueTree layer);
     /** The lowest free slot (empty or holding an unplayable sound), else a new one; -1 when full. */
     int findFreeSlot() const noexcept;
-    /** The pool's sound for a layer node's "storage", or null. */
+    /** The pool's sound for a layer node's "storage", or null (also when another layer owns it). */
     plvq::TriggerSound* findSoundForLayer (const juce::ValueTree& layer) const noexcept;
+    /** True when the sound in slot was made or loaded for this very layer node. */
+    bool isOwner (int slot, const juce::ValueTree& layer) const noexcept;
+    void setOwner (int slot, const juce::ValueTree& layer);
 
     /** "defaultstorage" of the "globalparams" node beside the layer list; 1 when missing. */
     int getDefaultStorage() const;
@@ -139,6 +146,9 @@ private:
     SoundSlots sounds; ///< the pool; index = sound id
     juce::ValueTree sampleList;
     juce::ValueTree samplerParams;
+    /** Per slot, the layer node its sound belongs to. A layer whose "storage" names a slot it
+        does not own (a copy, or a stale id) never reads or edits that slot's sound. */
+    std::vector<juce::ValueTree> owners;
     int numRefusedSounds = 0;
 
     JUCE_DECLARE_NON_COPYABLE (SamplePoolManager)

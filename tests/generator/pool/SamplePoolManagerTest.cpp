@@ -184,23 +184,52 @@ TEST_F (PoolTest, EveryLayerHasASoundIdOfItsOwn)
     EXPECT_NE (sampleOf (copyOfSample), sampleOf (first));
 }
 
+TEST_F (PoolTest, ALayerBroughtBackAfterItsSlotWasTakenGetsASoundOfItsOwn)
+{
+    auto a = addFileLayer (writeWav ("a.wav", makeRamp (1, 100)).getFullPathName());
+    pool->syncSounds (false);
+    const int id = soundIdOf (a);
+
+    list.removeChild (a, &undo); // deleted ...
+    pool->syncSounds (false);
+    auto c = addFileLayer (writeWav ("c.wav", makeRamp (1, 300)).getFullPathName());
+    pool->syncSounds (false);
+    ASSERT_EQ (soundIdOf (c), id); // ... a newer layer takes its slot ...
+    list.addChild (a, 0, &undo);  // ... and the deletion is undone: a still says "storage" id
+
+    a.setProperty (idGain, -12.0, &undo); // must not reach c's sound
+    EXPECT_EQ (sampleSettingsOf (c).gain, 1.0f);
+    EXPECT_EQ (pool->findLayerBySoundId (id), c);
+
+    pool->syncSounds (false);
+    EXPECT_NE (soundIdOf (a), id);
+    EXPECT_EQ (soundIdOf (c), id);
+    EXPECT_EQ (sampleSettingsOf (a).sampleAudio->getNumSamples(), 100);
+    EXPECT_EQ (sampleSettingsOf (c).sampleAudio->getNumSamples(), 300);
+    EXPECT_NEAR (sampleSettingsOf (a).gain, 0.2512f, 1.0e-4f);
+    EXPECT_EQ (sampleSettingsOf (c).gain, 1.0f);
+}
+
 TEST_F (PoolTest, LookupsOfUnknownIdsFindNothing)
 {
     juce::ValueTree withoutStorage (idSample); // a node without "storage" is not sound 0
     list.appendChild (withoutStorage, nullptr);
     juce::ValueTree group (idSGroup);
     list.appendChild (group, nullptr);
-    auto layer = addFileLayer ("", group);
-    layer.setProperty (idStorage, 3, nullptr);
+    auto stale = addFileLayer ("", group);
+    stale.setProperty (idStorage, 3, nullptr); // names no sound
 
-    for (const int id : { -1, 0, 1, 2, 4, 1 << 30 })
+    for (const int id : { -1, 0, 1, 2, 3, 4, 1 << 30 })
     {
         SCOPED_TRACE (id);
         EXPECT_FALSE (pool->findLayerBySoundId (id).isValid());
         EXPECT_EQ (pool->getSound (id), nullptr);
         EXPECT_EQ (pool->getSample (id), nullptr);
     }
-    EXPECT_EQ (pool->findLayerBySoundId (3), layer); // inside a group
+
+    pool->syncSounds (false);
+    EXPECT_EQ (pool->findLayerBySoundId (soundIdOf (stale)), stale); // inside a group
+    EXPECT_EQ (pool->findLayerBySoundId (soundIdOf (withoutStorage)), withoutStorage);
 }
 
 TEST_F (PoolTest, SoundsOfDeletedLayersLeaveTheirSlotsAndFadeOrRingOut)
