@@ -303,3 +303,38 @@ TEST (GeneratorHandOver, TheAudioPathNeverTouchesTheHeap)
     EXPECT_EQ (heapCalls, 0);
     EXPECT_GT (g.getTriggerCount(), 10);
 }
+
+TEST (GeneratorHandOver, SettingsAndLevelsOutsideTheirTablesKeepTheOutputFinite)
+{
+    GeneratorFixture f;
+    f.addLayer (f.pool.addSample (44100));
+    f.addLayer (f.pool.addSample (44100));
+    auto& g = f.build();
+    f.runBlock();
+
+    const float nan = std::nanf ("");
+    const float inf = std::numeric_limits<float>::infinity();
+    f.settings.thresholdMinDb = nan; // keeps the previous threshold
+    f.settings.thresholdMaxDb = inf;
+    f.settings.xfadePercent = nan;
+    f.settings.dynamicsPercent = inf;
+    f.settings.pitchHalfSteps = 1.0e30f;
+    f.settings.poly = -5;
+    f.runBlock (GeneratorFixture::blockSamples, { { GeneratorEvent::hit, 0, 0, nan }, { GeneratorEvent::levelUpdate, 10, 0, inf } });
+    f.runBlock (GeneratorFixture::blockSamples, { { GeneratorEvent::hit, 0, 0, inf } });
+
+    EXPECT_EQ (g.getCrossfade(), 0.05f);
+    EXPECT_TRUE (std::isfinite (g.getCurrentPosition()));
+    for (float v : f.left)
+        ASSERT_TRUE (std::isfinite (v));
+    for (int k = 0; k < g.getNumRecordsInUse(); ++k)
+        EXPECT_TRUE (std::isfinite (g.getRecord (k).dynamicLevel));
+
+    // Thresholds the same: a range of 0 gives finite level sources.
+    f.settings.thresholdMinDb = -10.0f;
+    f.settings.thresholdMaxDb = -10.0f;
+    f.settings.dynamicsPercent = 100.0f;
+    f.hitBlock (1.0f);
+    EXPECT_TRUE (std::isfinite (g.getSourceValue (plvq::modulationsource::levelRelative)));
+    EXPECT_TRUE (std::isfinite (g.getCurrentPosition()));
+}
