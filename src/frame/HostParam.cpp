@@ -19,7 +19,8 @@ float toOwnUnits(const juce::var& v)
 }
 } // namespace
 
-HostParam::HostParam()
+HostParam::HostParam(int slot)
+    : juce::AudioProcessorParameterWithID(juce::ParameterID("param" + juce::String(slot), 1), reservedName)
 {
     range.store(&ownRange);
 }

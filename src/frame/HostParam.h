@@ -28,10 +28,10 @@ class PluginProcessor;
     threads to the message thread. Every normalised value handed to the host is finite and
     within 0..1, whatever the tree or a loaded state holds.
 */
-class HostParam : public juce::ValueTree::Listener, public juce::AudioProcessorParameter
+class HostParam : public juce::ValueTree::Listener, public juce::AudioProcessorParameterWithID
 {
 public:
-    HostParam();
+    explicit HostParam(int slot);
     ~HostParam() override;
 
     /** Binds the parameter to tree's property; a second binding replaces the first. The short

@@ -24,7 +24,7 @@ void PluginProcessor::createHostParameters(int numHostParameters)
     for (int i = 0; i < numHostParameters; ++i)
     {
         // JUCE's parameter list owns it; its index there is i.
-        auto* parameter = new HostParam();
+        auto* parameter = new HostParam(i);
         hostParameters.push_back(parameter);
         addParameter(parameter);
     }

@@ -318,16 +318,9 @@ void PluginProcessor::loadPresetByIndex(int programNumber)
 //==============================================================================
 juce::File PluginProcessor::getDataFolder()
 {
-    const auto userData = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory);
-    if (userData == juce::File())
+    const auto folder = product::dataFolderPath();
+    if (folder == juce::File())
         return {};
-
-#if JUCE_MAC
-    const auto base = userData.getChildFile("Application Support");
-#else
-    const auto base = userData;
-#endif
-    const auto folder = base.getChildFile(product::makerFolder).getChildFile(product::identifier);
     return folder.createDirectory().wasOk() ? folder : juce::File();
 }
 

@@ -17,7 +17,8 @@ std::string makePrivateHome()
 
     const std::string home(dir);
     setenv("HOME", home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+    // Not HOME/.config, so that tests show the variable itself is honoured.
+    setenv("XDG_CONFIG_HOME", (home + "/xdg-config").c_str(), 1);
     setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
     setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
     return home;
