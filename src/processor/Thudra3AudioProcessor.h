@@ -4,6 +4,7 @@
 #include "frame/PluginProcessor.h"
 #include "frame/ranges/ParameterRange.h"
 #include "generator/StateAssignmentGate.h"
+#include "generator/pool/SamplePoolManager.h"
 #include "processor/BeatGrid.h"
 #include "processor/BlockSettings.h"
 #include "processor/GeneratorStandIn.h"
@@ -137,6 +138,9 @@ public:
     /** The generator's blocked and assign-done flags and tail gain, set by the state hooks; held
         here until the generator that reads them owns them. */
     plvq::StateAssignmentGate& getAssignmentGate() noexcept { return assignmentGate; }
+    /** The playable sound of every layer; built with the layer list, before any state loads.
+        Message thread (its getSound, any thread). */
+    SamplePoolManager& getSamplePool() noexcept { return *samplePool; }
 
     /** The pending MIDI program change (0 .. 127), or -1; sets it back to -1. Any thread. */
     int takePendingMidiProgram() noexcept { return decision.takePendingProgram(); }
@@ -175,6 +179,8 @@ private:
     /** The wet gain before the latest assignment; 1.0 until the first. */
     float rememberedTailGain = 1.0f;
     plvq::StateAssignmentGate assignmentGate;
+    /** Outlives the generator, whose group records hold its sounds. */
+    std::unique_ptr<SamplePoolManager> samplePool;
 
     //==============================================================================
     // Block-routine members, in the order they are built (released in reverse).

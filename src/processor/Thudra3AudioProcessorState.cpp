@@ -32,14 +32,6 @@ float liveWetGain(const juce::ValueTree& root)
     // A level beyond fastExp2's range would turn every tail into infinities.
     return std::isfinite(wetGain) ? wetGain : 0.0f;
 }
-
-/** Gives every layer of the assigned list its sound and drops the sounds that no layer names
-    any more, letting their voices ring out (ringOut) or fade. This is the sample pool's
-    SamplePoolManager::syncSounds (ringOut); the pool is not part of the generator yet, so
-    there is nothing to call. */
-void syncSoundsOfAssignedLayers(Thudra3AudioProcessor&, bool /*ringOut*/)
-{
-}
 } // namespace
 
 void Thudra3AudioProcessor::prepareStateForSave(juce::ValueTree& state)
@@ -114,7 +106,8 @@ void Thudra3AudioProcessor::afterStateAssign()
     }
 
     const bool ringOut = presetFile && static_cast<bool>(globalParamsTree.getProperty(idPresetSwitchTails));
-    syncSoundsOfAssignedLayers(*this, ringOut);
+    // Every layer gets its sound; the sounds no layer names any more fade, or ring out.
+    samplePool->syncSounds(ringOut);
 
     // The old preset's voices play on as tails at the wet gain they had before the switch.
     if (ringOut)

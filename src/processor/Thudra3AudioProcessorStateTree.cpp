@@ -153,4 +153,8 @@ void Thudra3AudioProcessor::createStateTree()
     samplerParams.appendChild(visRange, nullptr);
     samplerParams.setProperty(idShowRefEnv, true, nullptr);
     samplerParams.setProperty(idShowEnvNumbers, false, nullptr);
+
+    // 7. The sample pool follows the layer list from here on, so that every state loaded later,
+    // the initial one included, gives its layers their sounds.
+    samplePool = std::make_unique<SamplePoolManager>(sampler, undoManager.get());
 }

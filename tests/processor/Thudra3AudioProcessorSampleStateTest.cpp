@@ -2,7 +2,12 @@
 
 #include "frame/TreeUtilities.h"
 #include "generator/layers/LayerDefaults.h"
+#include "generator/layers/LayerList.h"
+#include "generator/sample/SampleDecoder.h"
 #include "generator/sample/SampleWavEncoding.h"
+
+#include <cstring>
+#include <set>
 
 using namespace plvq;
 
@@ -42,18 +47,14 @@ juce::ValueTree sampleLayer(const juce::String& label, const juce::MemoryBlock& 
     return layer;
 }
 
+/** The editor's selection and a stale missing-file flag on every node of the list. */
 void addRunTimeKeys(juce::ValueTree list)
 {
-    int soundId = 0;
     for (auto child : list)
     {
         for (auto layer : child)
             if (layer.hasType(idSample) || layer.hasType(idSynth1))
-            {
-                layer.setProperty(idStorage, soundId++, nullptr);
                 layer.setProperty(idSelected, true, nullptr);
-            }
-        child.setProperty(idStorage, soundId++, nullptr);
         child.setProperty(idSelected, true, nullptr);
         child.setProperty(idSampleNotFound, true, nullptr);
     }
@@ -109,7 +110,10 @@ TEST_F(SampleState, EmbeddedSamplesAndEveryLayerPropertySurviveARoundTrip)
     synth.setProperty(idLabel, "Synth", nullptr);
     ensureLayerProperties(synth, nullptr, nullptr);
     list.appendChild(synth, nullptr);
+    // As the editor does after adding layers: sound ids and the peak gains derived from the audio.
+    source.getSamplePool().syncSounds(false);
     addRunTimeKeys(list);
+    ASSERT_TRUE(list.getChild(0).hasProperty(idStorage));
     const auto expected = withoutRunTimeKeys(list);
 
     const auto chunk = chunkOf(source);
@@ -135,6 +139,41 @@ TEST_F(SampleState, EmbeddedSamplesAndEveryLayerPropertySurviveARoundTrip)
         EXPECT_TRUE(blocks[0] == stereo24);
         EXPECT_TRUE(blocks[1] == mono16);
         EXPECT_TRUE(blocks[2] == float32);
+
+        // The sound ids are rebuilt: each layer its own, naming a sound made from its own data.
+        std::vector<juce::ValueTree> layers;
+        ASSERT_EQ(collectLayers(live, layers, false), 4);
+        std::set<int> soundIds;
+        auto& pool = restored.getSamplePool();
+        for (const auto& layer : layers)
+        {
+            SCOPED_TRACE(layer.getProperty(idLabel).toString());
+            ASSERT_TRUE(layer.hasProperty(idStorage));
+            const int soundId = static_cast<int>(layer.getProperty(idStorage));
+            EXPECT_TRUE(soundIds.insert(soundId).second) << "sound id " << soundId << " is shared";
+            const auto sound = pool.getSound(soundId);
+            ASSERT_NE(sound, nullptr);
+            EXPECT_TRUE(sound->isPlayable());
+            EXPECT_FALSE(layer.hasProperty(idSampleNotFound));
+            if (! layer.hasType(idSample))
+                continue;
+
+            const auto* settings = sound->getSettingsAs<TriggerSample::Settings>();
+            ASSERT_NE(settings, nullptr);
+            juce::AudioBuffer<float> decoded;
+            int bits = 0;
+            double rateHz = 0.0;
+            ASSERT_EQ(SampleDecoder::decode(pool.getFormatManager(), *layer.getProperty(idData).getBinaryData(), decoded,
+                                            bits, rateHz),
+                      SampleDecoder::Status::decoded);
+            const auto& audio = settings->sampleAudio->getAudio();
+            ASSERT_EQ(audio.getNumChannels(), decoded.getNumChannels());
+            ASSERT_EQ(audio.getNumSamples(), decoded.getNumSamples());
+            for (int channel = 0; channel < audio.getNumChannels(); ++channel)
+                EXPECT_EQ(std::memcmp(audio.getReadPointer(channel), decoded.getReadPointer(channel),
+                                      sizeof(float) * static_cast<size_t>(audio.getNumSamples())),
+                          0);
+        }
 
         // Saving again gives the same bytes: the state is a fixed point of save and load.
         EXPECT_TRUE(treeOf(chunkOf(restored)).getChildWithName(idSampler).isEquivalentTo(

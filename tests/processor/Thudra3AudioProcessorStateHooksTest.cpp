@@ -145,10 +145,12 @@ TEST_F(StateHooks, TrimmedBandsKeepWhatOnlyTheLiveBandHad)
 struct LayerListWatch : juce::ValueTree::Listener
 {
     explicit LayerListWatch(plvq::StateAssignmentGate& g) : gate(g) {}
-    void valueTreeChildAdded(juce::ValueTree&, juce::ValueTree&) override { note(); }
-    void valueTreeChildRemoved(juce::ValueTree&, juce::ValueTree&, int) override { note(); }
-    void note()
+    void valueTreeChildAdded(juce::ValueTree& parent, juce::ValueTree&) override { note(parent); }
+    void valueTreeChildRemoved(juce::ValueTree& parent, juce::ValueTree&, int) override { note(parent); }
+    void note(const juce::ValueTree& parent)
     {
+        if (! parent.hasType(idSList))
+            return; // the completion of a loaded layer
         ++changes;
         if (! gate.isBlocked() || gate.mayRebuild())
             ++changesWhileOpen;

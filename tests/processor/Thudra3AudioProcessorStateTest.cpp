@@ -84,7 +84,19 @@ TEST_F(StateChunk, RoundTripsIntoAnotherInstance)
     target.paramsTree.setProperty(idLevelWet, -3.0, target.undoManager.get());
     target.setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
 
-    EXPECT_TRUE(chunkOf(target) == saved);
+    // Byte for byte but for the layer, which the sample pool loads and completes: a missing file
+    // gives 8 silent samples and every key of the layer schema.
+    const auto withoutLayers = [](const juce::MemoryBlock& chunk)
+    {
+        auto tree = treeOf(chunk);
+        tree.getChildWithName(idSampler).getChildWithName(idSList).removeAllChildren(nullptr);
+        return streamOf(tree);
+    };
+    EXPECT_TRUE(withoutLayers(chunkOf(target)) == withoutLayers(saved));
+    const auto layer = target.stateTree.getChildWithName(idSampler).getChildWithName(idSList).getChild(0);
+    EXPECT_EQ(layer.getProperty(idStorLoc).toString(), "/samples/kick.wav");
+    EXPECT_DOUBLE_EQ(static_cast<double>(layer.getProperty(idTriggerWeight)), 0.5);
+    EXPECT_EQ(static_cast<int>(layer.getProperty(idLen)), 8);
     EXPECT_DOUBLE_EQ(threshold(target), -31.5);
     EXPECT_EQ(target.eqTree.getChildWithName(idFilters).getNumChildren(), 2);
     EXPECT_DOUBLE_EQ(static_cast<double>(target.paramsTree.getProperty(idLevelWet)), 0.0) << "a value the chunk holds";
