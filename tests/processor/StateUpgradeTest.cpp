@@ -62,10 +62,20 @@ TEST(StateUpgrade, RefusesNewerVersionsAndLeavesThemUnchanged)
         EXPECT_FALSE(StateUpgrade::upgrade(state, factory)) << version;
         EXPECT_TRUE(state.isEquivalentTo(before)) << version;
     }
-    for (const char* version : { "3.5.4", "3.5.1", "3, 3, 9", "3..5", "" })
+    // Commas and blanks read like dots, empty pieces are dropped: "3, 3, 9" is 3.3.9 (per-layer
+    // upgrade), "3..5" is 3.5.0 (none).
+    struct Accepted
     {
-        auto state = stateOfVersion(version);
-        EXPECT_TRUE(StateUpgrade::upgrade(state, factory)) << version;
+        const char* version;
+        bool layerUpgrade;
+    };
+    for (const auto& c : { Accepted { "3.5.4", false }, Accepted { "3.5.1", false }, Accepted { "3, 3, 9", true },
+                           Accepted { "3..5", false }, Accepted { "", true } })
+    {
+        auto state = stateOfVersion(c.version);
+        auto layer = addLayer(state, idSample, 44100.0, 100);
+        EXPECT_TRUE(StateUpgrade::upgrade(state, factory)) << c.version;
+        EXPECT_EQ(layer.getChildWithName(idModList).isValid(), c.layerUpgrade) << c.version;
     }
 }
 

@@ -223,4 +223,31 @@ TEST_F(StateHooks, PresetSwitchTailsRingOutAtTheWetGainBeforeTheSwitch)
         EXPECT_NEAR(processor.getAssignmentGate().takeTailGain(), c.expectedTailGain, 1.0e-6f);
     }
 }
+TEST_F(StateHooks, OlderStatesAreUpgradedOnTheWayIn)
+{
+    Thudra3AudioProcessor processor;
+    auto old = treeOf(chunkOf(processor));
+    old.setProperty(idVersion, "3.2.0", nullptr);
+    old.getChildWithName(idTrig).getChildWithName(idParams).setProperty(idPlaybackMode, 1, nullptr);
+    auto shared = old.getChildWithName(idSampler).getChildWithName(idParams);
+    shared.setProperty(idLevelMod, 70.0, nullptr);
+    shared.removeProperty(idPoly, nullptr);
+    juce::ValueTree layer(idSynth1);
+    layer.setProperty(idLabel, "Old synth", nullptr);
+    old.getChildWithName(idSampler).getChildWithName(idSList).appendChild(layer, nullptr);
+    auto band = old.getChildWithName(idEq).getChildWithName(idFilters).getChild(0);
+    band.setProperty(idType, 2, nullptr);
+    band.removeProperty(idPoles, nullptr);
+
+    const auto bytes = streamOf(old);
+    processor.setStateInformation(bytes.getData(), static_cast<int>(bytes.getSize()));
+
+    const auto liveShared = processor.stateTree.getChildWithName(idSampler).getChildWithName(idParams);
+    EXPECT_EQ(static_cast<int>(liveShared.getProperty(idPoly)), 1) << "one voice";
+    const auto liveLayer = layerList(processor).getChild(0);
+    EXPECT_DOUBLE_EQ(static_cast<double>(liveLayer.getChildWithName(idModList).getProperty(idLevelMod)), 70.0);
+    EXPECT_DOUBLE_EQ(static_cast<double>(processor.eqTree.getChildWithName(idFilters).getChild(0).getProperty(idPoles)), 4.0);
+    EXPECT_EQ(static_cast<int>(trigParams(processor).getProperty(idPlaybackMode)), 1) << "older keys stay";
+    EXPECT_TRUE(liveLayer.hasProperty(idStorage)) << "the upgraded layer has its sound";
+}
 } // namespace
