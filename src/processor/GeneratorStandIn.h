@@ -30,7 +30,7 @@ public:
         TriggerEvent event;
     };
 
-    static constexpr int capacity = 1 << 16;
+    static constexpr int capacity = 1 << 14;
 
     GeneratorStandIn();
 
