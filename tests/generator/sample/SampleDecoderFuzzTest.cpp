@@ -205,9 +205,9 @@ public:
                     // A copy of a stretch of the file inserted elsewhere: duplicated chunks.
                     const auto from = (size_t) pick ((int) bytes.size());
                     const auto count = std::min ((size_t) (1 + pick (64)), bytes.size() - from);
-                    const Bytes piece (bytes.begin() + (std::ptrdiff_t) from, bytes.begin() + (std::ptrdiff_t) (from + count));
+                    const Bytes stretch (bytes.begin() + (std::ptrdiff_t) from, bytes.begin() + (std::ptrdiff_t) (from + count));
                     const auto to = (size_t) pick ((int) bytes.size());
-                    bytes.insert (bytes.begin() + (std::ptrdiff_t) to, piece.begin(), piece.end());
+                    bytes.insert (bytes.begin() + (std::ptrdiff_t) to, stretch.begin(), stretch.end());
                     what += "inserted " + std::to_string (count) + " bytes; ";
                     break;
                 }
