@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
 #include <limits>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -437,4 +440,51 @@ TEST_F (SamplePreviewPlayerTest, SurvivesDamagedFiles)
 
     EXPECT_EQ (nonFinite, 0);
     EXPECT_GT (played, 0) << "some damage leaves a playable file";
+}
+
+// The message thread replaces, stops and releases previews while an audio thread adds them to
+// its buffer: the lock keeps every source alive while it renders, and the output stays finite.
+TEST_F (SamplePreviewPlayerTest, ReplacesAndStopsWhileTheAudioThreadRenders)
+{
+    PreviewFile shortFile, longFile;
+    shortFile.seconds = 0.02;
+    longFile.sampleRate = 48000.0;
+    longFile.amplitudes = { 0.5f, 0.25f };
+    const juce::String paths[] = { writeWav ("short.wav", shortFile).getFullPathName(),
+                                   writeWav ("long.wav", longFile).getFullPathName() };
+
+    SamplePreviewPlayer player (formats);
+    std::atomic<bool> running { true };
+    std::atomic<long> blocks { 0 }, nonFinite { 0 };
+
+    std::thread audio ([&] {
+        std::vector<float> left (256), right (256);
+        float* channels[2] = { left.data(), right.data() };
+        while (running.load())
+        {
+            std::fill (left.begin(), left.end(), 0.0f);
+            std::fill (right.begin(), right.end(), 0.0f);
+            player.addToBuffer (channels, 2, 256);
+            for (size_t i = 0; i < left.size(); ++i)
+                nonFinite += std::isfinite (left[i]) && std::isfinite (right[i]) ? 0 : 1;
+            ++blocks;
+        }
+    });
+
+    for (int i = 0; i < 100; ++i)
+    {
+        switch (i % 5)
+        {
+            case 0: case 1: EXPECT_TRUE (player.playFile (paths[i % 2], 44100.0)); break;
+            case 2: player.stop(); break;
+            case 3: player.releaseFinished(); break;
+            default: EXPECT_FALSE (player.playFile ({}, 44100.0)); break;
+        }
+        std::this_thread::yield();
+    }
+
+    running = false;
+    audio.join();
+    EXPECT_EQ (nonFinite.load(), 0);
+    EXPECT_GT (blocks.load(), 0);
 }
