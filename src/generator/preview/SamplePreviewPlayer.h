@@ -23,7 +23,8 @@
     same guards as sample loading: the chunk list of a WAV or AIFF file is checked before a reader
     parses it, and a reader whose header claims more than the file can hold, an unsupported depth,
     a rate outside 1 kHz .. 768 kHz or more than 64 channels is refused. Files with more than two
-    channels preview their first two. Non-finite samples from float files play as 0.
+    channels preview their first two. Non-finite samples of float files never reach the mix: they
+    play as 0 (and once the resampler's down-sampling filter has taken one up, so does the rest).
 
     Threads: construction, playFile, stop, releaseFinished and destruction on the message thread;
     addToBuffer on the audio thread; isPlaying on any thread. Units: samples, Hz.
