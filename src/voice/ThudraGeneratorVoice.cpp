@@ -1,4 +1,5 @@
 #include "voice/ThudraGeneratorVoice.h"
+#include "voice/ThudraGeneratorVoiceTargets.h"
 
 #include "dsp/VectorOps.h"
 #include "frame/ProcessWideObjects.h"
@@ -8,45 +9,6 @@
 
 namespace plvq
 {
-namespace
-{
-    /** The volume envelope's level (0..1) as an amplitude: 0 gives 0, 1 gives 1, 0.5 about -20 dB. */
-    inline float amplitudeCurve (float x) noexcept
-    {
-        const float xx = x * x;
-        return ((2.266927f * x - 3.2364821f) * xx + (2.373033f * x - 0.54234707f)) * xx + 0.13886917f * x;
-    }
-
-    int synthFlags (int oscType) noexcept
-    {
-        switch (oscType)
-        {
-            case 0: return 0x4002;
-            case 1: return 0x8002;
-            case 2: return 0x20002;
-            case 3: return 0x10002;
-            case 4: return 0x1a;
-            case 5: return 0x2a;
-            case 6: return 0x4a;
-            default: return ThudraGenerator::Voice::flagSynth;
-        }
-    }
-} // namespace
-
-/** The target and source records the voice registers with its engine: the six plain targets
-    that rules may feed, and the two envelope sources. */
-struct ThudraGenerator::Voice::Targets
-{
-    ModulationEngine::Target gain { modulationtarget::gain };
-    ModulationEngine::Target pitch { modulationtarget::pitch };
-    ModulationEngine::Target filterFrequency { modulationtarget::filterFrequency };
-    ModulationEngine::Target filterBandwidth { modulationtarget::filterBandwidth };
-    ModulationEngine::Target filterGain { modulationtarget::filterGain };
-    ModulationEngine::Target pan { modulationtarget::panorama };
-    ModulationEngine::Source modulationEnvelope { modulationsource::modulationEnvelope };
-    ModulationEngine::Source filterEnvelope { modulationsource::filterEnvelope };
-};
-
 ThudraGenerator::Voice::Voice() : targets (std::make_unique<Targets>())
 {
     for (auto* target : { &targets->gain, &targets->pitch, &targets->filterFrequency, &targets->filterBandwidth,
@@ -55,9 +17,6 @@ ThudraGenerator::Voice::Voice() : targets (std::make_unique<Targets>())
 
     modulation.addSource (&targets->modulationEnvelope);
     modulation.addSource (&targets->filterEnvelope);
-
-    for (auto* envelope : { &volumeEnvelope, &modulationEnvelope, &filterEnvelope })
-        envelope->reserveForVoice();
 }
 
 ThudraGenerator::Voice::~Voice()
@@ -76,9 +35,10 @@ void ThudraGenerator::Voice::start (TriggerSound* soundToPlay, int triggerNumber
                                     float pitchRatio, float gain) noexcept
 {
     triggerNumber = triggerNumberOfHit;
-    renderGain = gain;
+    renderGain = std::isfinite (gain) ? gain : 0.0f;
     finished = false;
 
+    // A new hold takes the sound's newest block; everything below is read from that one block.
     sound = TriggerSound::SettingsHold (TriggerSound::Ptr (soundToPlay));
     const auto& settings = *sound.get();
     sampleSettings = sound.getAs<TriggerSample::Settings>();
@@ -88,26 +48,26 @@ void ThudraGenerator::Voice::start (TriggerSound* soundToPlay, int triggerNumber
     samplePeriod = 1.0 / sampleRate;
     fadeFactor = std::pow (fadeOutFloor, 1.0 / (fadeOutSeconds * sampleRate));
 
-    volumeEnvelope.copyFrom (settings.volumeEnvelope);
-    modulationEnvelope.copyFrom (settings.modEnvelope);
-    filterEnvelope.copyFrom (settings.filterEnvelope);
-    for (auto* envelope : { &volumeEnvelope, &modulationEnvelope, &filterEnvelope })
-        envelope->setSampleRate (sampleRate);
-
-    volumeEnvelope.loopIsSustain = gate;
+    volumeEnvelope.copyFrom (settings.volumeEnvelope, sampleRate);
+    modulationEnvelope.copyFrom (settings.modEnvelope, sampleRate);
+    filterEnvelope.copyFrom (settings.filterEnvelope, sampleRate);
+    volumeEnvelope.envelope.loopIsSustain = gate;
     if (! gate)
-        volumeEnvelope.setLoop (-1, -1);
+        volumeEnvelope.envelope.setLoop (-1, -1);
 
     modulation.loadRules (settings.userRules.get(), settings.fixedRules.data(), TriggerSound::numFixedRules);
     modulation.startSourceValues (sourceValues, modulationsource::numIds, sharedRandom);
 
-    if (sampleSettings == nullptr)
+    for (auto* envelope : { &volumeEnvelope, &filterEnvelope, &modulationEnvelope })
+        envelope->setLevelBases();
+
+    if (synthSettings != nullptr)
         for (auto* envelope : { &volumeEnvelope, &modulationEnvelope, &filterEnvelope })
-            envelope->pitchTrack = false;
+            envelope->envelope.pitchTrack = false;
 
     const double offsetMs = startOffsetSeconds * 1000.0;
     for (auto* envelope : { &volumeEnvelope, &modulationEnvelope, &filterEnvelope })
-        envelope->start (offsetMs);
+        envelope->envelope.start (offsetMs);
 
     layerGain = settings.gain;
     increment = pitchRatio * settings.pitchRatio;
@@ -117,25 +77,29 @@ void ThudraGenerator::Voice::start (TriggerSound* soundToPlay, int triggerNumber
             layerGain = -layerGain;
         increment *= (float) (samplePeriod * sampleSettings->sampleAudio->sampleRate);
     }
-    effectiveGain = layerGain * renderGain;
+    signedGain = layerGain * renderGain;
 
     playPosition = sampleSettings != nullptr ? (double) sampleSettings->activeStart : 0.0;
     if (startOffsetSeconds != 0.0 && std::isfinite (startOffsetSeconds))
         playPosition += (double) increment * (startOffsetSeconds * sampleRate) * (double) targets->pitch.output;
 
     fadeGain = 0.0;
+    controlCounter = 1;
 
+    // The modulation-envelope, filter-envelope and layer-filter bits join the word once those
+    // stages exist; until then a voice runs without them.
     if (sampleSettings != nullptr)
     {
-        flags = flagSample | (sampleSettings->sampleAudio->getNumChannels() > 1 ? flagStereo : 0);
-        if (volumeEnvelope.getNumSegments() < 2)
-            flags |= flagNoVolumeEnvelope;
-        else if (volumeEnvelope.pitchTrack)
-            flags |= flagVolumeFollowsPitch;
+        flags = sampleSettings->sampleAudio->getNumChannels() > 1 ? (renderflags::sample | renderflags::stereo)
+                                                                  : renderflags::sample;
+        if (volumeEnvelope.envelope.getNumSegments() < 2)
+            flags |= renderflags::noVolumeEnvelope;
+        else if (volumeEnvelope.envelope.pitchTrack)
+            flags |= renderflags::volumeFollowsPitch;
     }
     else
     {
-        flags = synthSettings != nullptr ? synthFlags (synthSettings->oscType) : 0;
+        flags = synthSettings != nullptr ? renderflags::synthWord (synthSettings->oscType) : 0;
     }
 }
 
@@ -144,161 +108,61 @@ void ThudraGenerator::Voice::release() noexcept
     if ((flags & flagNoVolumeEnvelope) != 0)
         startFadeOut();
     else
-        volumeEnvelope.release();
+        volumeEnvelope.envelope.release();
 }
 
 void ThudraGenerator::Voice::stop() noexcept
 {
-    sound.reset();
-    sampleSettings = nullptr;
+    releaseSound();
     finished = true;
 }
 
-float ThudraGenerator::Voice::volumeLevel (int segment) const noexcept
+void ThudraGenerator::Voice::releaseSound() noexcept
 {
-    return (float) volumeEnvelope.segments[(size_t) segment].targetLevel;
-}
-
-void ThudraGenerator::Voice::renderSample (int numSamples, RenderWorkRows& rows, float rate) noexcept
-{
-    const auto& s = *sampleSettings;
-    const auto& audio = *s.sampleAudio;
-    const bool stereo = (flags & flagStereo) != 0;
-    const float* channel0 = audio.getNumChannels() > 0 ? audio.getChannelData (0) : nullptr;
-    const float* channel1 = stereo ? audio.getChannelData (1) : nullptr;
-    const double end = (double) s.activeEnd;
-    float* out0 = rows[0];
-    float* out1 = rows[1];
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        if (playPosition < end && playPosition >= 0.0 && channel0 != nullptr)
-        {
-            // Linear interpolation; the padding after the last sample makes index + 1 readable.
-            const double whole = std::floor (playPosition);
-            const int index = (int) whole;
-            const float fraction = (float) (playPosition - whole);
-
-            float fade = 1.0f;
-            if (playPosition < s.fadeInEnd)
-                fade *= 1.0f + s.fadeInSlope * (float) (playPosition - s.fadeInEnd);
-            if (playPosition > s.fadeOutStart)
-                fade *= 1.0f + s.fadeOutSlope * (float) (s.fadeOutStart - playPosition);
-
-            out0[i] = (channel0[index] + fraction * (channel0[index + 1] - channel0[index])) * fade;
-            if (stereo)
-                out1[i] = (channel1[index] + fraction * (channel1[index + 1] - channel1[index])) * fade;
-        }
-        else
-        {
-            finished = true;
-            out0[i] = 0.0f;
-            if (stereo)
-                out1[i] = 0.0f;
-        }
-
-        playPosition += (double) rate;
-    }
-}
-
-void ThudraGenerator::Voice::stepVolumeEnvelope (float* levels, int numSamples, float rate) noexcept
-{
-    const int numSegments = volumeEnvelope.getNumSegments();
-    if (numSegments == 0)
-    {
-        vec::fill (levels, 1.0f, numSamples);
-        return;
-    }
-
-    if ((flags & flagNoVolumeEnvelope) != 0)
-    {
-        vec::fill (levels, volumeLevel (0), numSamples);
-        return;
-    }
-
-    const bool followsPitch = (flags & flagVolumeFollowsPitch) != 0;
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const int k = volumeEnvelope.levelSegment;
-        volumeEnvelope.speed = followsPitch ? (double) rate : 1.0;
-        const float t = volumeEnvelope.getNextValue();
-        levels[i] = k >= 1 ? (volumeLevel (k) - volumeLevel (k - 1)) * t + volumeLevel (k - 1) : volumeLevel (0);
-    }
-}
-
-void ThudraGenerator::Voice::applyFade (float* left, float* right, int numSamples) noexcept
-{
-    if (fadeGain == 0.0)
-        return;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        left[i] *= (float) fadeGain;
-        right[i] *= (float) fadeGain;
-        fadeGain *= fadeFactor;
-    }
-
-    if (fadeGain < fadeOutFloor)
-        finished = true;
-}
-
-bool ThudraGenerator::Voice::volumeEnvelopeEndedAtZero() const noexcept
-{
-    const int numSegments = volumeEnvelope.getNumSegments();
-    return volumeEnvelope.isFinished() && numSegments > 0 && volumeLevel (numSegments - 1) == 0.0f;
+    sound.reset();
+    sampleSettings = nullptr;
 }
 
 void ThudraGenerator::Voice::render (int numSamples, RenderWorkRows& rows) noexcept
 {
+    numSamples = juce::jlimit (0, rows.getMaxSamples(), numSamples);
     float* left = rows[0];
     float* right = rows[1];
 
-    if (! sound || numSamples <= 0)
+    if (! sound)
     {
-        if (numSamples > 0)
-        {
-            vec::clear (left, numSamples);
-            vec::clear (right, numSamples);
-        }
+        vec::clear (left, numSamples);
+        vec::clear (right, numSamples);
         return;
     }
 
-    const auto* playedSound = sound.getSound();
-    if (playedSound->removed.load() && playedSound->fadeOutOnRemoval.load())
-        startFadeOut();
+    renderKernel (flags, numSamples, rows);
 
-    const float rate = increment * targets->pitch.output;
-    const bool stereo = (flags & flagStereo) != 0;
-
-    if (sampleSettings != nullptr)
-        renderSample (numSamples, rows, rate);
+    if (fadeGain != 0.0)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float g = (float) fadeGain;
+            left[i] *= g;
+            right[i] *= g;
+            fadeGain *= fadeFactor;
+        }
+        if (fadeGain < fadeOutFloor)
+        {
+            finished = true;
+            fadeGain = 0.0;
+        }
+    }
     else
-        vec::clear (left, numSamples);
-
-    float* levels = rows[2];
-    stepVolumeEnvelope (levels, numSamples, rate);
-
-    const float gain = effectiveGain * targets->gain.output;
-    for (int i = 0; i < numSamples; ++i)
-        levels[i] = amplitudeCurve (levels[i]) * gain;
-
-    vec::multiply (left, levels, numSamples);
-    if (stereo)
-        vec::multiply (right, levels, numSamples);
-    else
-        vec::copy (right, left, numSamples);
-
-    applyFade (left, right, numSamples);
-
-    // A sample ends with its active range or with a volume envelope that ends silent; a synth
-    // (and a sound of neither kind) when its volume envelope ends.
-    if (sampleSettings != nullptr ? volumeEnvelopeEndedAtZero() : volumeEnvelope.isFinished())
-        finished = true;
+    {
+        // A sound removed from the pool fades its voices from the next call on.
+        const auto* playedSound = sound.getSound();
+        if (playedSound->removed.load (std::memory_order_relaxed)
+            && playedSound->fadeOutOnRemoval.load (std::memory_order_relaxed))
+            fadeGain = 1.0;
+    }
 
     if (finished)
-    {
-        sound.reset();
-        sampleSettings = nullptr;
-    }
+        releaseSound();
 }
 } // namespace plvq

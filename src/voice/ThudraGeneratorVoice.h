@@ -4,62 +4,79 @@
 #include "generator/envelope/Envelope.h"
 #include "generator/modulation/ModulationEngine.h"
 #include "generator/sound/TriggerSample.h"
+#include "voice/PanLaw.h"
+#include "voice/RenderFlags.h"
+#include "voice/RenderWorkRows.h"
+#include "voice/VoiceEnvelope.h"
 
+#include <cmath>
 #include <memory>
+#include <utility>
 
 namespace plvq
 {
-/** One voice of the generator: plays one layer's sound once, from a hit, from a record started
+/** One voice of the generator: plays one layer's sound once, from a hit, from a group started
     late in a level-update window, or from an audition.
 
-    This is the plain form of the voice: a sample voice reads its sample's active range with
-    linear interpolation and the sample's fades, shaped by its volume envelope (the envelope's
-    point levels through the amplitude curve) and scaled by its effective gain and its gain
-    target; a synth voice renders silence while its volume envelope runs. Filters, pan,
-    oscillators, noise and the envelope targets are the full renderer's; its interface is this
-    one, so it replaces this class without the generator changing.
+    Voice start does once what the render loops must not do per sample: it copies the sound's
+    envelopes, builds the modulation rules and gives every target its first output, works out the
+    gains, the increment and the start position, and sums up the features the voice needs in its
+    render-flags word. Each render call runs the render variant compiled for exactly that word (a
+    loop with no feature test inside), then the voice's fade-out; a sample voice reads its active
+    range with 5th-order interpolation and its fades, shaped by the volume envelope through the
+    amplitude curve, by its signed gain and gain target, and placed by the pan law.
 
     The generator builds 128 voices once and never creates or deletes one in between. A voice
-    holds its sound (and the sound's settings block) from start until it finishes; the render
+    holds its sound (and the sound's settings block, which it never refreshes, so the channel count
+    and active range it started with stay those it reads) from start until it finishes; the render
     call that finishes it releases the sound, which the generator sees as hasSound() false.
 
     Threads: construction and destruction on the message thread; everything else on the audio
-    thread, allocation-free and lock-free. Units: seconds, samples, linear gains.
+    thread, lock-free and allocation-free (start allocates only for an envelope of more than
+    VoiceEnvelope::preparedPoints points). Units: seconds, samples, linear gains.
 */
 class ThudraGenerator::Voice
 {
 public:
-    /** Bits of the render-flags word. */
-    static constexpr int flagSample = 0x1;
-    static constexpr int flagSynth = 0x2;
-    static constexpr int flagStereo = 0x4;
-    static constexpr int flagVolumeFollowsPitch = 0x400;
+    /** Bits of the render-flags word the generator reads. */
+    static constexpr int flagSample = renderflags::sample;
+    static constexpr int flagSynth = renderflags::synth;
+    static constexpr int flagStereo = renderflags::stereo;
+    static constexpr int flagVolumeFollowsPitch = renderflags::volumeFollowsPitch;
     /** The volume envelope has fewer than two points: a release fades the voice out. */
-    static constexpr int flagNoVolumeEnvelope = 0x2000;
+    static constexpr int flagNoVolumeEnvelope = renderflags::noVolumeEnvelope;
 
-    /** Length of a fade-out, and the fade gain at which it ends. */
+    /** Length of a fade-out, and the fade gain at which it ends (-80 dB). */
     static constexpr double fadeOutSeconds = 0.05;
     static constexpr double fadeOutFloor = 1.0e-4;
 
-    /** An idle voice: no sound, fade gain 0, gains 1, 44100 Hz, with its own modulation engine
-        and its gain, pitch, filter and pan targets. */
+    /** An idle voice: no sound, fade gain 0, gains 1, 44100 Hz, pan cache at the centre, with its
+        own modulation engine, targets and envelope targets. */
     Voice();
     ~Voice();
 
     /** Binds the voice to sound (releasing any sound it still held) and starts it: trigger
         number, render gain = gain, envelopes copied and started startOffsetSeconds into their
-        course (the volume envelope keeps its loop as a sustain only with gate), modulation rules
-        built and given sourceValues (indexed by source id, modulationsource::numIds entries),
-        increment = pitchRatio * the sound's pitch ratio (for a sample also * its rate / the host
-        rate), play position = the sound's start position advanced by the distance it would have
-        played since the hit. sound must not be null. */
+        course (the volume envelope keeps its loop only with gate), modulation rules built and
+        given sourceValues (indexed by source id, modulationsource::numIds entries), increment =
+        pitchRatio * the sound's pitch ratio (for a sample also * its rate / the host rate), play
+        position = the sound's start position advanced by the distance it would have played since
+        the hit, and the render-flags word. sound must not be null. */
     void start (TriggerSound* sound, int triggerNumber, bool gate, const float* sourceValues, double startOffsetSeconds,
                 double sampleRate, float pitchRatio, float gain) noexcept;
 
     /** Overwrites rows 0 and 1 of rows with the voice's left and right output for numSamples
-        samples (at most rows.getMaxSamples()). A voice whose sample or volume envelope ends, or
-        whose fade-out runs below fadeOutFloor, releases its sound at the end of the call. */
+        samples (kept within 0 .. rows.getMaxSamples()), then applies the fade-out. A voice whose
+        sample or volume envelope ends, or whose fade-out falls below fadeOutFloor, releases its
+        sound at the end of the call. */
     void render (int numSamples, RenderWorkRows& rows) noexcept;
+
+    /** Runs the render variant of word. A word without a variant writes silence to rows 0 and 1
+        and marks the voice finished, so the voice is released rather than left sounding stale rows. */
+    void renderKernel (int word, int numSamples, RenderWorkRows& rows) noexcept;
+
+    /** True when word has a render variant. */
+    static bool hasRenderVariant (int word) noexcept;
 
     /** The generator's release: a voice without a volume envelope starts its fade-out; otherwise
         its volume envelope leaves its sustain loop. */
@@ -78,18 +95,18 @@ public:
     bool hasSound() const noexcept { return static_cast<bool> (sound); }
     TriggerSound* getSound() const noexcept { return sound.getSound(); }
 
-    /** The gain of the voice's group: render gain = gain, effective gain = layer gain * gain. */
+    /** The gain of the voice's group: render gain = gain, signed gain = layer gain * gain. */
     void setRenderGain (float gain) noexcept
     {
-        renderGain = gain;
-        effectiveGain = layerGain * gain;
+        renderGain = std::isfinite (gain) ? gain : 0.0f; // a NaN weight silences rather than poisons the mix
+        signedGain = layerGain * gain;
     }
 
     /** Scales the layer gain (a voice that becomes a tail of a preset switch). */
     void scaleLayerGain (float factor) noexcept
     {
         layerGain *= factor;
-        effectiveGain *= factor;
+        signedGain *= factor;
     }
 
     int getTriggerNumber() const noexcept { return triggerNumber; }
@@ -97,21 +114,33 @@ public:
     int getFlags() const noexcept { return flags; }
     float getLayerGain() const noexcept { return layerGain; }
     float getRenderGain() const noexcept { return renderGain; }
-    float getEffectiveGain() const noexcept { return effectiveGain; }
+    /** Layer gain * render gain: the only gain the render loops read. */
+    float getEffectiveGain() const noexcept { return signedGain; }
     double getPlayPosition() const noexcept { return playPosition; }
     float getIncrement() const noexcept { return increment; }
-    const Envelope& getVolumeEnvelope() const noexcept { return volumeEnvelope; }
+    bool isFinished() const noexcept { return finished; }
+    const Envelope& getVolumeEnvelope() const noexcept { return volumeEnvelope.envelope; }
+    const PanLaw& getPanLaw() const noexcept { return panLaw; }
     ModulationEngine& getModulationEngine() noexcept { return modulation; }
     /** Output of the gain target (a linear factor) and of the pitch target (a frequency ratio). */
     float getGainTargetOutput() const noexcept;
     float getPitchTargetOutput() const noexcept;
 
 private:
-    float volumeLevel (int segment) const noexcept;
-    void renderSample (int numSamples, RenderWorkRows& rows, float rate) noexcept;
-    void stepVolumeEnvelope (float* levels, int numSamples, float rate) noexcept;
-    void applyFade (float* left, float* right, int numSamples) noexcept;
-    bool volumeEnvelopeEndedAtZero() const noexcept;
+    template <int word>
+    void renderVariant (int numSamples, RenderWorkRows& rows) noexcept;
+
+    using Variant = void (Voice::*) (int, RenderWorkRows&) noexcept;
+    struct VariantEntry
+    {
+        int word;
+        Variant variant;
+    };
+    template <std::size_t... I>
+    static constexpr std::array<VariantEntry, sizeof...(I)> makeVariantTable (std::index_sequence<I...>) noexcept;
+    static const VariantEntry* findVariant (int word) noexcept;
+
+    void releaseSound() noexcept;
 
     ModulationEngine modulation;
     int triggerNumber = 0;
@@ -120,14 +149,21 @@ private:
     double playPosition = 0.0;
     double fadeGain = 0.0;
     double fadeFactor = 1.0;
-    Envelope volumeEnvelope, modulationEnvelope, filterEnvelope;
+    VoiceEnvelope volumeEnvelope { modulation, modulationtarget::volumeEnvelopeSpeed,
+                                   modulationtarget::volumeEnvelopeLevel };
+    VoiceEnvelope modulationEnvelope { modulation, modulationtarget::modulationEnvelopeSpeed,
+                                       modulationtarget::modulationEnvelopeLevel };
+    VoiceEnvelope filterEnvelope { modulation, modulationtarget::filterEnvelopeSpeed,
+                                   modulationtarget::filterEnvelopeLevel };
     int flags = 0;
     float layerGain = 1.0f;
     float increment = 1.0f;
     double sampleRate = 44100.0;
     double samplePeriod = 1.0 / 44100.0;
     float renderGain = 1.0f;
-    float effectiveGain = 1.0f;
+    float signedGain = 1.0f;
+    int controlCounter = 0;
+    PanLaw panLaw;
     bool finished = false;
 
     struct Targets;

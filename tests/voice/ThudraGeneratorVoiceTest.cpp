@@ -1,26 +1,32 @@
 #include "generator/modulation/ModulationIds.h"
 #include "generator/sound/TriggerSample.h"
 #include "generator/sound/TriggerSynth.h"
+#include "support/AllocationCounter.h"
+#include "voice/AmplitudeCurve.h"
+#include "voice/SampleInterpolator.h"
 #include "voice/ThudraGeneratorVoice.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 using Voice = plvq::ThudraGenerator::Voice;
+namespace rf = plvq::renderflags;
 
 namespace
 {
-/** A sample whose value at index i is i (left) and -i (right when stereo), at rate. */
-plvq::TriggerSample::Ptr makeRampSample (int length, bool stereo = false, double rate = 44100.0)
+/** A sample of length samples, channel 0 from f0 and (stereo) channel 1 from f1, at rate. */
+plvq::TriggerSample::Ptr makeSample (int length, float (*f0) (int), float (*f1) (int) = nullptr, double rate = 44100.0)
 {
-    juce::AudioBuffer<float> audio (stereo ? 2 : 1, length);
+    juce::AudioBuffer<float> audio (f1 != nullptr ? 2 : 1, length);
     for (int i = 0; i < length; ++i)
     {
-        audio.setSample (0, i, (float) i);
-        if (stereo)
-            audio.setSample (1, i, (float) -i);
+        audio.setSample (0, i, f0 (i));
+        if (f1 != nullptr)
+            audio.setSample (1, i, f1 (i));
     }
     plvq::TriggerSample::Ptr sample (new plvq::TriggerSample (0));
     sample->edit<plvq::TriggerSample::Settings> ([&] (plvq::TriggerSample::Settings& s) {
@@ -28,6 +34,41 @@ plvq::TriggerSample::Ptr makeRampSample (int length, bool stereo = false, double
         s.setActiveRange (0, length);
     });
     return sample;
+}
+
+float ramp (int i) { return (float) i; }
+float negativeRamp (int i) { return (float) -i; }
+float one (int) { return 1.0f; }
+float wobble (int i) { return std::sin ((float) i * 0.05f) * 0.8f; }
+float wobble2 (int i) { return std::cos ((float) i * 0.031f) * 0.6f; }
+
+/** A straight envelope segment of durationMs ending at level. */
+plvq::Envelope::Segment segment (double durationMs, double level)
+{
+    return plvq::Envelope::Segment::build (false, durationMs, level, 1.0 / 3, 1.0 / 3, 2.0 / 3, 2.0 / 3, 44100.0);
+}
+
+/** Sets the sound's volume envelope to the points (durationMs, level), the first being the start point. */
+void setVolumeEnvelope (plvq::TriggerSound& sound, std::vector<std::pair<double, double>> points, bool pitchTrack = false)
+{
+    sound.edit ([&] (plvq::TriggerSound::Settings& s) {
+        s.volumeEnvelope.setNumSegments ((int) points.size());
+        for (size_t k = 0; k < points.size(); ++k)
+            s.volumeEnvelope.segments[k] = plvq::Envelope::Segment::build (k == 0, points[k].first, points[k].second,
+                                                                          1.0 / 3, 1.0 / 3, 2.0 / 3, 2.0 / 3, 44100.0);
+        s.volumeEnvelope.pitchTrack = pitchTrack;
+    });
+}
+
+plvq::TriggerSynth::Ptr makeSynth (int oscType)
+{
+    plvq::TriggerSynth::Ptr synth (new plvq::TriggerSynth (3));
+    synth->edit<plvq::TriggerSynth::Settings> ([&] (plvq::TriggerSynth::Settings& s) {
+        s.oscType = oscType;
+        s.volumeEnvelope.setNumSegments (2);
+        s.volumeEnvelope.segments[1] = segment (1.0, 1.0);
+    });
+    return synth;
 }
 
 /** Source values of a hit at the upper threshold: the level rule gives gain 1. */
@@ -43,113 +84,415 @@ struct VoiceFixture
 {
     VoiceFixture() { rows.ensure (1024); }
 
+    void start (plvq::TriggerSound* sound, double rate = 44100.0, float pitch = 1.0f, float gain = 1.0f, double offset = 0.0)
+    {
+        voice.start (sound, 1, false, sources.data(), offset, rate, pitch, gain);
+    }
+
+    /** Renders total samples in blocks of blockSize into left and right. */
+    void renderAll (int total, int blockSize, std::vector<float>& left, std::vector<float>& right)
+    {
+        left.clear();
+        right.clear();
+        for (int done = 0; done < total; done += blockSize)
+        {
+            const int n = std::min (blockSize, total - done);
+            voice.render (n, rows);
+            left.insert (left.end(), rows[0], rows[0] + n);
+            right.insert (right.end(), rows[1], rows[1] + n);
+        }
+    }
+
     plvq::RenderWorkRows rows;
     Voice voice;
     std::array<float, plvq::modulationsource::numIds> sources = hitSources();
 };
 } // namespace
 
-TEST (GeneratorVoice, PlaysTheSampleAtItsOwnRateWithTheGroupGain)
+TEST (GeneratorVoice, StartSetsWordIncrementGainsAndPosition)
+{
+    struct Case
+    {
+        const char* name;
+        bool stereo;
+        double fileRate, hostRate;
+        float pitch, gain;
+        std::vector<std::pair<double, double>> envelope;
+        bool pitchTrack, invert;
+        double offsetSeconds;
+        int word;
+        float increment, effectiveGain;
+        double position;
+    };
+    const Case cases[] = {
+        { "mono, one point", false, 44100, 44100, 1.0f, 1.0f, { { 0, 1 } }, false, false, 0.0, 0x2001, 1.0f, 1.0f, 0.0 },
+        { "stereo, one point", true, 22050, 44100, 1.0f, 0.5f, { { 0, 1 } }, false, false, 0.0, 0x2005, 0.5f, 0.5f, 0.0 },
+        { "mono envelope", false, 44100, 44100, 2.0f, 1.0f, { { 0, 0 }, { 5, 1 } }, false, true, 0.0, 0x1, 2.0f, -1.0f, 0.0 },
+        { "stereo envelope", true, 48000, 48000, 1.0f, 1.0f, { { 0, 0 }, { 5, 1 } }, false, false, 0.0, 0x5, 1.0f, 1.0f, 0.0 },
+        { "tracked", false, 88200, 44100, 1.0f, 1.0f, { { 0, 0 }, { 5, 1 } }, true, false, 0.01, 0x401, 2.0f, 1.0f, 882.0 },
+        { "tracked stereo", true, 44100, 44100, 1.0f, 1.0f, { { 0, 0 }, { 5, 1 } }, true, false, 0.0, 0x405, 1.0f, 1.0f, 0.0 },
+        { "tracked, one point", false, 44100, 44100, 1.0f, 1.0f, { { 0, 1 } }, true, false, 0.0, 0x2001, 1.0f, 1.0f, 0.0 },
+    };
+    for (const auto& c : cases)
+    {
+        VoiceFixture f;
+        auto sample = makeSample (44100, ramp, c.stereo ? negativeRamp : nullptr, c.fileRate);
+        setVolumeEnvelope (*sample, c.envelope, c.pitchTrack);
+        sample->edit<plvq::TriggerSample::Settings> ([&] (plvq::TriggerSample::Settings& s) { s.phaseInvert = c.invert; });
+        f.voice.start (sample.get(), 7, false, f.sources.data(), c.offsetSeconds, c.hostRate, c.pitch, c.gain);
+
+        EXPECT_EQ (f.voice.getFlags(), c.word) << c.name;
+        EXPECT_TRUE (Voice::hasRenderVariant (c.word)) << c.name;
+        EXPECT_EQ (f.voice.getTriggerNumber(), 7);
+        EXPECT_FLOAT_EQ (f.voice.getIncrement(), c.increment) << c.name;
+        EXPECT_FLOAT_EQ (f.voice.getEffectiveGain(), c.effectiveGain) << c.name;
+        EXPECT_NEAR (f.voice.getPlayPosition(), c.position, 1.0e-9) << c.name;
+    }
+}
+
+TEST (GeneratorVoice, SynthWordsFollowTheOscillatorType)
+{
+    const int expected[] = { 0x4002, 0x8002, 0x20002, 0x10002, 0x1a, 0x2a, 0x4a };
+    for (int type = 0; type < 7; ++type)
+    {
+        VoiceFixture f;
+        auto synth = makeSynth (type);
+        synth->edit ([] (plvq::TriggerSound::Settings& s) { s.volumeEnvelope.pitchTrack = true; });
+        f.start (synth.get());
+        EXPECT_EQ (f.voice.getFlags(), expected[type]) << type; // never a pitch-tracking bit
+        EXPECT_TRUE (Voice::hasRenderVariant (expected[type])) << type;
+    }
+}
+
+TEST (GeneratorVoice, DispatchKnowsExactlyTheGeneratedWords)
+{
+    for (int word : rf::words)
+        EXPECT_TRUE (Voice::hasRenderVariant (word)) << std::hex << word;
+    EXPECT_EQ (rf::words.size(), 13u); // 2 x 3 sample forms, 7 synth sources
+    for (int word : { 0, 0x2, 0x3, 0x81, 0x201, 0x2401, 0x4003 })
+        EXPECT_FALSE (Voice::hasRenderVariant (word)) << std::hex << word;
+}
+
+TEST (GeneratorVoice, AWordWithoutVariantRendersSilenceAndFinishes)
 {
     VoiceFixture f;
-    auto sample = makeRampSample (100, true, 22050.0);
-    f.voice.start (sample.get(), 7, false, f.sources.data(), 0.0, 44100.0, 1.0f, 0.5f);
-
-    EXPECT_EQ (f.voice.getTriggerNumber(), 7);
-    EXPECT_EQ (f.voice.getFlags(), Voice::flagSample | Voice::flagStereo | Voice::flagNoVolumeEnvelope);
-    EXPECT_FLOAT_EQ (f.voice.getIncrement(), 0.5f);
-
+    auto synth = makeSynth (9); // outside the oscillator table: plain synth word 0x2
+    f.start (synth.get());
+    EXPECT_EQ (f.voice.getFlags(), 0x2);
+    std::fill (f.rows[0], f.rows[0] + 16, 5.0f);
+    std::fill (f.rows[1], f.rows[1] + 16, 5.0f);
     f.voice.render (16, f.rows);
     for (int i = 0; i < 16; ++i)
+        EXPECT_TRUE (f.rows[0][i] == 0.0f && f.rows[1][i] == 0.0f) << i;
+    EXPECT_FALSE (f.voice.hasSound());
+    EXPECT_EQ (synth->getReferenceCount(), 1);
+}
+
+TEST (GeneratorVoice, SampleOutputIsTheInterpolatedReadTimesGainsAndPan)
+{
+    VoiceFixture f;
+    auto sample = makeSample (200, wobble, nullptr, 30000.0);
+    sample->edit<plvq::TriggerSample::Settings> ([] (plvq::TriggerSample::Settings& s) {
+        s.setFadeLengths (20.3, 30.0);
+        s.gain = 0.5f;
+        s.pan = -0.5f;
+    });
+    f.start (sample.get(), 44100.0, 1.0f, 0.8f);
+    ASSERT_EQ (f.voice.getFlags(), 0x2001);
+    const float increment = f.voice.getIncrement();
+    f.voice.render (64, f.rows);
+
+    const auto& s = *sample->getSettingsAs<plvq::TriggerSample::Settings>();
+    double position = 0.0;
+    const float gain = 0.5f * 0.8f * plvq::AmplitudeCurve::apply (1.0f);
+    for (int i = 0; i < 64; ++i)
     {
-        // Half speed: linear interpolation halfway between the samples, at half gain.
-        EXPECT_NEAR (f.rows[0][i], 0.5f * 0.5f * (float) i, 1.0e-5f) << i;
-        EXPECT_NEAR (f.rows[1][i], -0.5f * 0.5f * (float) i, 1.0e-5f) << i;
+        const float x = gain * plvq::SampleInterpolator::read (s, s.sampleAudio->getChannelData (0), position);
+        EXPECT_FLOAT_EQ (f.rows[0][i], 1.3660254f * x) << i;
+        EXPECT_FLOAT_EQ (f.rows[1][i], 0.70710677f * x) << i;
+        position += (double) increment;
     }
-    EXPECT_TRUE (f.voice.hasSound());
 }
 
 TEST (GeneratorVoice, EndsAtTheEndOfTheActiveRange)
 {
-    VoiceFixture f;
-    auto sample = makeRampSample (10);
-    f.voice.start (sample.get(), 1, false, f.sources.data(), 0.0, 44100.0, 1.0f, 1.0f);
-    f.voice.render (16, f.rows);
-
-    EXPECT_NEAR (f.rows[0][9], 9.0f, 1.0e-4f);
-    EXPECT_NEAR (f.rows[1][9], 9.0f, 1.0e-4f); // mono on both rows
-    for (int i = 10; i < 16; ++i)
-        EXPECT_EQ (f.rows[0][i], 0.0f);
-    EXPECT_FALSE (f.voice.hasSound());
-    EXPECT_EQ (sample->getReferenceCount(), 1); // the voice let go
-}
-
-TEST (GeneratorVoice, AStartOffsetBeginsWhereTheVoiceWouldBeSinceTheHit)
-{
-    VoiceFixture f;
-    auto sample = makeRampSample (44100);
-    f.voice.start (sample.get(), 1, false, f.sources.data(), 0.01, 44100.0, 2.0f, 1.0f);
-    EXPECT_NEAR (f.voice.getPlayPosition(), 882.0, 1.0e-9); // 10 ms at twice the speed
-}
-
-TEST (GeneratorVoice, PhaseInversionAndSoundGainFormTheLayerGain)
-{
-    VoiceFixture f;
-    auto sample = makeRampSample (100);
-    sample->edit<plvq::TriggerSample::Settings> ([] (plvq::TriggerSample::Settings& s) {
-        s.phaseInvert = true;
-        s.gain = 0.25f;
-    });
-    f.voice.start (sample.get(), 1, false, f.sources.data(), 0.0, 44100.0, 1.0f, 0.5f);
-    EXPECT_FLOAT_EQ (f.voice.getLayerGain(), -0.25f);
-    EXPECT_FLOAT_EQ (f.voice.getEffectiveGain(), -0.125f);
-    f.voice.render (4, f.rows);
-    EXPECT_NEAR (f.rows[0][2], -0.25f, 1.0e-5f);
-}
-
-TEST (GeneratorVoice, AFadeOutRunsFiftyMillisecondsAndFinishes)
-{
-    VoiceFixture f;
-    auto sample = makeRampSample (100000);
-    f.voice.start (sample.get(), 1, false, f.sources.data(), 0.0, 48000.0, 1.0f, 1.0f);
-    f.voice.release(); // no volume envelope: the release fades
-    EXPECT_EQ (f.voice.getFadeGain(), 1.0);
-
-    int rendered = 0;
-    while (f.voice.hasSound() && rendered < 10000)
+    for (bool stereo : { false, true })
     {
-        f.voice.render (100, f.rows);
-        rendered += 100;
+        VoiceFixture f;
+        auto sample = makeSample (10, ramp, stereo ? negativeRamp : nullptr);
+        f.start (sample.get());
+        f.voice.render (16, f.rows);
+
+        EXPECT_FLOAT_EQ (f.rows[0][9], 9.0f);
+        EXPECT_FLOAT_EQ (f.rows[1][9], stereo ? -9.0f : 9.0f);
+        for (int i = 10; i < 16; ++i)
+            EXPECT_TRUE (f.rows[0][i] == 0.0f && f.rows[1][i] == 0.0f) << i;
+        EXPECT_FALSE (f.voice.hasSound());
+        EXPECT_EQ (sample->getReferenceCount(), 1); // the voice let go
     }
-    // 2400 samples at 48 kHz bring the gain to 1e-4; the call in which it falls below ends it.
-    EXPECT_EQ (rendered, 2400);
 }
 
-TEST (GeneratorVoice, ARemovedSoundFadesItsVoices)
+TEST (GeneratorVoice, AStartPastTheEndRendersOneSilentBlockAndFinishes)
 {
     VoiceFixture f;
-    auto sample = makeRampSample (100000);
-    f.voice.start (sample.get(), 1, false, f.sources.data(), 0.0, 44100.0, 1.0f, 1.0f);
-    sample->markRemoved (true);
-    f.voice.render (64, f.rows);
-    EXPECT_GT (f.voice.getFadeGain(), 0.0);
-    EXPECT_LT (f.voice.getFadeGain(), 1.0);
-}
-
-TEST (GeneratorVoice, ASynthRendersSilenceUntilItsVolumeEnvelopeEnds)
-{
-    VoiceFixture f;
-    plvq::TriggerSynth::Ptr synth (new plvq::TriggerSynth (3));
-    synth->edit ([] (plvq::TriggerSound::Settings& s) {
-        s.volumeEnvelope.setNumSegments (2);
-        s.volumeEnvelope.segments[1] = plvq::Envelope::Segment::build (false, 1.0, 1.0, 1.0 / 3, 1.0 / 3, 2.0 / 3, 2.0 / 3, 44100.0);
-    });
-    f.voice.start (synth.get(), 1, false, f.sources.data(), 0.0, 44100.0, 1.0f, 1.0f);
-    EXPECT_EQ (f.voice.getFlags(), 0x4002); // sine
-
-    f.voice.render (16, f.rows);
-    EXPECT_EQ (f.rows[0][3], 0.0f);
-    EXPECT_TRUE (f.voice.hasSound());
-    f.voice.render (64, f.rows); // the 1 ms envelope ends
+    auto sample = makeSample (100, one);
+    f.start (sample.get(), 44100.0, 1.0f, 1.0f, 1.0); // one second after the hit
+    f.voice.render (8, f.rows);
+    EXPECT_EQ (f.rows[0][0], 0.0f);
     EXPECT_FALSE (f.voice.hasSound());
+}
+
+TEST (GeneratorVoice, FadeOutRunsFiftyMillisecondsAtEveryRate)
+{
+    struct Case
+    {
+        double rate;
+        int samples;
+    };
+    for (const auto& c : { Case { 44100.0, 2205 }, Case { 48000.0, 2400 }, Case { 96000.0, 4800 } })
+    {
+        VoiceFixture f;
+        auto sample = makeSample (100000, one);
+        f.start (sample.get(), c.rate);
+        f.voice.release(); // no volume envelope: the release fades
+        EXPECT_EQ (f.voice.getFadeGain(), 1.0);
+
+        int rendered = 0;
+        bool firstAtFullGain = false;
+        while (f.voice.hasSound() && rendered < 10000)
+        {
+            f.voice.render (1, f.rows);
+            if (rendered == 0)
+                firstAtFullGain = f.rows[0][0] == 1.0f;
+            ++rendered;
+        }
+        EXPECT_TRUE (firstAtFullGain);
+        EXPECT_GE (rendered, c.samples) << c.rate;
+        EXPECT_LE (rendered, c.samples + 1) << c.rate;
+    }
+}
+
+TEST (GeneratorVoice, ARemovedSoundPlaysOneBlockThenFades)
+{
+    VoiceFixture f;
+    auto sample = makeSample (100000, one);
+    sample->markRemoved (true);
+    f.start (sample.get());
+    f.voice.render (64, f.rows);
+    EXPECT_EQ (f.rows[0][63], 1.0f); // this block at full level
+    EXPECT_EQ (f.voice.getFadeGain(), 1.0);
+    f.voice.render (64, f.rows);
+    EXPECT_EQ (f.rows[0][0], 1.0f);
+    EXPECT_LT (f.rows[0][63], 1.0f);
+}
+
+TEST (GeneratorVoice, EndOfVoiceRules)
+{
+    struct Case
+    {
+        const char* name;
+        bool synth;
+        std::vector<std::pair<double, double>> envelope;
+        int finishedAfterBlocks; // of 64 samples; 0 = still playing after 8 blocks
+    };
+    const Case cases[] = {
+        { "sample, envelope ends at 0", false, { { 0, 1 }, { 1, 0 } }, 1 },
+        { "sample, envelope ends at 0.8", false, { { 0, 1 }, { 1, 0.8 } }, 0 },
+        { "sample, one point at 0", false, { { 0, 0 } }, 1 },
+        { "sample, one point at 1", false, { { 0, 1 } }, 0 },
+        { "synth, envelope ends at 0.8", true, { { 0, 1 }, { 2, 0.8 } }, 2 },
+        { "synth, one point", true, { { 0, 1 } }, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        VoiceFixture f;
+        plvq::TriggerSound::Ptr sound = c.synth ? plvq::TriggerSound::Ptr (makeSynth (0).get())
+                                                : plvq::TriggerSound::Ptr (makeSample (100000, one).get());
+        setVolumeEnvelope (*sound, c.envelope);
+        f.start (sound.get());
+        int finishedAfter = 0;
+        for (int block = 1; block <= 8 && finishedAfter == 0; ++block)
+        {
+            f.voice.render (64, f.rows);
+            if (! f.voice.hasSound())
+                finishedAfter = block;
+        }
+        EXPECT_EQ (finishedAfter, c.finishedAfterBlocks) << c.name;
+        if (c.finishedAfterBlocks == 0 && ! c.synth)
+            EXPECT_NEAR (f.rows[0][63], plvq::AmplitudeCurve::apply ((float) c.envelope.back().second), 1.0e-6f) << c.name;
+    }
+}
+
+TEST (GeneratorVoice, VolumeEnvelopeStepsPerSampleAsTheDirectComputation)
+{
+    // Start 0, 1 ms to 1, 2 ms to 0.25 at 44.1 kHz; a constant sample, untracked and tracked at twice the speed.
+    for (bool tracked : { false, true })
+    {
+        VoiceFixture f;
+        auto sample = makeSample (4000, one, nullptr, tracked ? 88200.0 : 44100.0);
+        setVolumeEnvelope (*sample, { { 0, 0 }, { 1, 1 }, { 2, 0.25 } }, tracked);
+        f.start (sample.get());
+        ASSERT_EQ (f.voice.getFlags(), tracked ? 0x401 : 0x1);
+        std::vector<float> left, right;
+        f.renderAll (300, 64, left, right);
+
+        const float levels[] = { 0.0f, 1.0f, 0.25f };
+        const double speed = tracked ? 2.0 : 1.0;
+        int segment = 1;
+        double progress = 0.0;
+        for (int i = 0; i < 300; ++i)
+        {
+            float level;
+            if (segment < 3)
+            {
+                const float r = (float) progress;
+                level = (levels[segment] - levels[segment - 1]) * r + levels[segment - 1];
+                progress += speed * (1000.0 / ((segment == 1 ? 1.0 : 2.0) * 44100.0));
+                if (progress >= 1.0)
+                {
+                    ++segment;
+                    progress = 0.0;
+                }
+            }
+            else
+            {
+                level = levels[2];
+            }
+            ASSERT_FLOAT_EQ (left[(size_t) i], plvq::AmplitudeCurve::apply (level)) << "sample " << i << " tracked " << tracked;
+        }
+    }
+}
+
+TEST (GeneratorVoice, AStereoSampleWithEqualChannelsEqualsItsMonoTwin)
+{
+    for (bool withEnvelope : { false, true })
+    {
+        VoiceFixture mono, stereo;
+        auto monoSample = makeSample (3000, wobble, nullptr, 32000.0);
+        auto stereoSample = makeSample (3000, wobble, wobble, 32000.0);
+        for (auto* s : { monoSample.get(), stereoSample.get() })
+            if (withEnvelope)
+                setVolumeEnvelope (*s, { { 0, 0.2 }, { 3, 1 }, { 20, 0.1 } });
+        mono.start (monoSample.get());
+        stereo.start (stereoSample.get());
+        EXPECT_EQ (stereo.voice.getFlags(), mono.voice.getFlags() | rf::stereo);
+
+        std::vector<float> ml, mr, sl, sr;
+        mono.renderAll (4000, 256, ml, mr);
+        stereo.renderAll (4000, 256, sl, sr);
+        EXPECT_EQ (ml, sl);
+        EXPECT_EQ (mr, sr);
+    }
+}
+
+TEST (GeneratorVoice, BlockSizesGiveBitIdenticalOutputForEveryWord)
+{
+    struct Sound
+    {
+        plvq::TriggerSound::Ptr sound;
+        int word;
+    };
+    std::vector<Sound> sounds;
+    for (bool stereo : { false, true })
+        for (int form : { 0, rf::volumeFollowsPitch, rf::noVolumeEnvelope })
+        {
+            auto s = makeSample (5000, wobble, stereo ? wobble2 : nullptr, 61000.0);
+            if (form == rf::noVolumeEnvelope)
+                setVolumeEnvelope (*s, { { 0, 0.9 } });
+            else
+                setVolumeEnvelope (*s, { { 0, 0 }, { 2, 1 }, { 30, 0.3 } }, form == rf::volumeFollowsPitch);
+            s->edit ([] (plvq::TriggerSound::Settings& settings) { settings.pan = 0.3f; });
+            sounds.push_back ({ plvq::TriggerSound::Ptr (s.get()), (stereo ? 0x5 : 0x1) | form });
+        }
+    for (int type = 0; type < 7; ++type)
+        sounds.push_back ({ plvq::TriggerSound::Ptr (makeSynth (type).get()), rf::synthWord (type) });
+
+    for (const auto& s : sounds)
+    {
+        std::vector<float> referenceLeft, referenceRight;
+        {
+            VoiceFixture f;
+            f.start (s.sound.get());
+            ASSERT_EQ (f.voice.getFlags(), s.word);
+            f.renderAll (3000, 1024, referenceLeft, referenceRight);
+        }
+        for (int blockSize : { 1, 7, 64 })
+        {
+            VoiceFixture f;
+            f.start (s.sound.get());
+            std::vector<float> left, right;
+            f.renderAll (3000, blockSize, left, right);
+            EXPECT_EQ (left, referenceLeft) << std::hex << s.word << std::dec << " block " << blockSize;
+            EXPECT_EQ (right, referenceRight) << std::hex << s.word << std::dec << " block " << blockSize;
+        }
+    }
+}
+
+TEST (GeneratorVoice, PhaseInversionFlipsEveryOutputValue)
+{
+    VoiceFixture plain, inverted;
+    auto a = makeSample (500, wobble);
+    auto b = makeSample (500, wobble);
+    b->edit<plvq::TriggerSample::Settings> ([] (plvq::TriggerSample::Settings& s) { s.phaseInvert = true; });
+    plain.start (a.get(), 44100.0, 1.3f);
+    inverted.start (b.get(), 44100.0, 1.3f);
+    std::vector<float> pl, pr, il, ir;
+    plain.renderAll (256, 256, pl, pr);
+    inverted.renderAll (256, 256, il, ir);
+    for (size_t i = 0; i < pl.size(); ++i)
+        ASSERT_EQ (il[i], -pl[i]) << i;
+}
+
+TEST (GeneratorVoice, StartAndRenderMakeNoHeapCalls)
+{
+    VoiceFixture f;
+    auto sample = makeSample (20000, wobble, wobble2);
+    setVolumeEnvelope (*sample, { { 0, 0 }, { 2, 1 }, { 30, 0.3 } }, true);
+    auto synth = makeSynth (1);
+    f.start (sample.get()); // a first start outside the count, as the generator's voices have had
+
+    ScopedAllocationCounter counter;
+    for (int round = 0; round < 3; ++round)
+    {
+        f.voice.start (sample.get(), round, round == 1, f.sources.data(), 0.001 * round, 48000.0, 1.1f, 0.7f);
+        f.voice.render (512, f.rows);
+        f.voice.release();
+        f.voice.render (512, f.rows);
+        f.voice.start (synth.get(), round, false, f.sources.data(), 0.0, 48000.0, 1.0f, 1.0f);
+        f.voice.render (512, f.rows);
+    }
+    EXPECT_EQ (counter.getCount(), 0);
+}
+
+TEST (GeneratorVoice, BadValuesGiveFiniteOutput)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* name;
+        float pitch, gain, pan;
+        double rate, offset;
+    };
+    const Case cases[] = {
+        { "NaN pitch", nan, 1.0f, 0.0f, 44100.0, 0.0 },    { "negative pitch", -2.0f, 1.0f, 0.0f, 44100.0, 0.0 },
+        { "NaN gain", 1.0f, nan, 0.0f, 44100.0, 0.0 },     { "infinite gain", 1.0f, inf, 0.0f, 44100.0, 0.0 },
+        { "NaN pan", 1.0f, 1.0f, nan, 44100.0, 0.0 },      { "huge pan", 1.0f, 1.0f, 1.0e30f, 44100.0, 0.0 },
+        { "NaN rate", 1.0f, 1.0f, 0.0f, (double) nan, 0.0 }, { "NaN offset", 1.0f, 1.0f, 0.0f, 44100.0, (double) nan },
+        { "huge offset", 1.0f, 1.0f, 0.0f, 44100.0, 1.0e300 },
+    };
+    for (const auto& c : cases)
+    {
+        VoiceFixture f;
+        auto sample = makeSample (1000, wobble, wobble2);
+        setVolumeEnvelope (*sample, { { 0, 0.5 }, { 3, 1 } });
+        sample->edit ([&] (plvq::TriggerSound::Settings& s) { s.pan = c.pan; });
+        f.start (sample.get(), c.rate, c.pitch, c.gain, c.offset);
+        for (int block = 0; block < 4 && f.voice.hasSound(); ++block)
+        {
+            f.voice.render (300, f.rows);
+            for (int i = 0; i < 300; ++i)
+                ASSERT_TRUE (std::isfinite (f.rows[0][i]) && std::isfinite (f.rows[1][i])) << c.name << " at " << i;
+        }
+    }
 }
