@@ -99,8 +99,33 @@ public:
         return true;
     }
 
+    /** The writer, for records with kind, level and elapsed fields (the detector's): walks back
+        from the last record to the one at `time` and gives it the new values. Nothing changes
+        when no record was written, or the walk meets an earlier record or the first slot first;
+        so a rewrite passes only records of the same or a later time. */
+    void rewrite (double time, int kind, float level, float elapsedSeconds) noexcept
+    {
+        int slot = last.load (std::memory_order_relaxed);
+        if (slot < 0)
+            return;
+        const int firstSlot = first.load (std::memory_order_relaxed);
+        while (records[(size_t) slot].time != time)
+        {
+            if (records[(size_t) slot].time < time || slot == firstSlot)
+                return;
+            slot = slot > 0 ? slot - 1 : capacity - 1;
+        }
+        auto& record = records[(size_t) slot];
+        record.kind = kind;
+        record.level = level;
+        record.elapsedSeconds = elapsedSeconds;
+        newData.store (true, std::memory_order_release);
+    }
+
     /** The reader: true when records were added or expired since the flag was last cleared. */
     bool hasNewData() const noexcept { return newData.load (std::memory_order_acquire); }
+    /** Asks for a publish at the next tick without a new record (the displayed range changed). */
+    void markNewData() noexcept { newData.store (true, std::memory_order_release); }
     /** The reader clears the flag before it reads, so a write during the read sets it again. */
     void clearNewData() noexcept { newData.store (false, std::memory_order_release); }
 
@@ -138,6 +163,23 @@ public:
             slot = slot + 1 < capacity ? slot + 1 : 0;
             if (slot == writeSlot || records[(size_t) slot].getEndTime() > now)
                 break;
+        }
+    }
+
+    /** The reader: fills out (cleared first, its storage kept) with the records from the first
+        one whose end time reaches t up to the writer's current time, oldest first, in ring order
+        from there to the write slot. The first slot is not changed. */
+    void collectActiveFrom (double t, std::vector<T>& out) const
+    {
+        out.clear();
+        const int writeSlot = write.load (std::memory_order_acquire);
+        const double now = currentTime.load (std::memory_order_acquire);
+        int slot = first.load (std::memory_order_acquire);
+        findFirstAfter (t, slot);
+        while (slot != writeSlot && records[(size_t) slot].time <= now)
+        {
+            out.push_back (records[(size_t) slot]);
+            slot = slot + 1 < capacity ? slot + 1 : 0;
         }
     }
 

@@ -35,6 +35,9 @@ Thudra3AudioProcessor::Thudra3AudioProcessor() : plvq::PluginProcessor(numHostPa
     detector.prepare(sampleRateBeforePrepare);
     decision.prepare(sampleRateBeforePrepare);
     outputMix.prepare(sampleRateBeforePrepare, bufferSamples);
+    displayEvents.setCapacity(32768);
+    displayEvents.setTimeSpan(static_cast<double>(11.1f));
+    signalHistory.configure(400, 10.1f, sampleRateBeforePrepare);
 
     analyzerBeforeFilters = std::make_unique<SpectrumAnalyzer>();
     analyzerAfterFilters = std::make_unique<SpectrumAnalyzer>();
@@ -106,6 +109,7 @@ void Thudra3AudioProcessor::prepare(double sampleRate, int maximumBlockSize)
     inputFilters->prepare(sampleRate, maxBlockSamples); // 44100 when the rate is not above 0
     detector.prepare(sampleRate);                 // hold restart, energy state cleared
     outputMix.prepare(sampleRate, maxBlockSamples);     // smoothers snap to their targets
+    signalHistory.setSampleRate(sampleRate);            // rebuilt (empty) only for another rate
 
     // Test hit, held MIDI notes, MIDI level, previous level, valley and retrigger cleared, knob
     // ramps snapped with their new length; a hit in progress survives.
@@ -145,6 +149,9 @@ void Thudra3AudioProcessor::valueTreePropertyChanged(juce::ValueTree& node, cons
     // which compares its frame rate with the record's once per block.
     if (BlockSettings::isSettingsNode(node))
         publishBlockSettings();
+    // A new display range needs the records of that range at the next tick.
+    if (node.hasType(idDispTimeRange))
+        displayEvents.markNewData();
 }
 
 void Thudra3AudioProcessor::publishBlockSettings()

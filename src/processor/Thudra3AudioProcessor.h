@@ -11,6 +11,9 @@
 #include "processor/LatestRecordExchange.h"
 #include "processor/detector/DetectorSignal.h"
 #include "processor/detector/TriggerDecision.h"
+#include "processor/display/DetectorDisplayEvent.h"
+#include "processor/display/DisplayPublisher.h"
+#include "processor/display/SignalHistory.h"
 #include "processor/mix/OutputMix.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -111,6 +114,16 @@ public:
     void afterStateAssign() override;
     /** Refuses states of a newer program; brings older ones up to date in place. */
     bool isStateAcceptable(juce::ValueTree& loadedState) override;
+    /** Detector presets in the data folder's "Detector" folder: the live "eq" and "trig" nodes
+        alone. A save that fails and a file that is not a detector preset change nothing and
+        return false; a load is one sequence of undoable edits in the open transaction. */
+    bool saveDetectorPreset(const juce::File& target);
+    bool loadDetectorPreset(const juce::File& file);
+    static juce::File getDetectorPresetFolder() { return getDataSubfolder("Detector"); }
+
+    /** The base's part, then "params" "timestamp", the display blobs while an editor is open,
+        and a pending MIDI program change posted as a "midipresetchange" command. */
+    void updateGuiData() override;
 
     //==============================================================================
     /** The settings record the latest block used; audio thread (or tests between blocks). */
@@ -132,6 +145,10 @@ public:
     const TriggerDecision& getTriggerDecision() const noexcept { return decision; }
     const OutputMix& getOutputMix() const noexcept { return outputMix; }
     const plvq::FilterListAudioProcessor& getInputFilters() const noexcept { return *inputFilters; }
+    /** The trigger display's ring (hits, retriggers, grid lines) and the detector signal's
+        history: written by the block routine, read by the timer. */
+    plvq::LocatedDataCollector<plvq::DetectorDisplayEvent>& getDisplayEvents() noexcept { return displayEvents; }
+    SignalHistory& getSignalHistory() noexcept { return signalHistory; }
     const SpectrumAnalyzer& getAnalyzerBeforeFilters() const noexcept { return *analyzerBeforeFilters; }
     const SpectrumAnalyzer& getAnalyzerAfterFilters() const noexcept { return *analyzerAfterFilters; }
     GeneratorStandIn& getGenerator() noexcept { return generator; }
@@ -201,6 +218,10 @@ private:
     int numBeatGridLines = 0;
     TriggerEventList triggerEvents;
     DecisionNoteList decisionNotes;
+    /** Display data: 32768 records kept 11.1 s after they end (the display shows up to 10 s). */
+    plvq::LocatedDataCollector<plvq::DetectorDisplayEvent> displayEvents;
+    SignalHistory signalHistory;
+    DisplayPublisher displayPublisher;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Thudra3AudioProcessor)
 };

@@ -7,6 +7,7 @@
 #include "dsp/VectorOps.h"
 #include "dsp/analysis/SpectrumAnalyzer.h"
 #include "dsp/chain/FilterListAudioProcessor.h"
+#include "processor/display/DetectorDisplayFeed.h"
 
 #include <algorithm>
 #include <array>
@@ -58,6 +59,7 @@ void Thudra3AudioProcessor::process(juce::AudioBuffer<float>& buffer, juce::Midi
                                   manualTriggerLevel.load());
 
     runBeatGrid(settings, numSamples);
+    signalHistory.addBlock(detectorSamples, numSamples, blockStartSeconds);
 
     // Per-sample decision with the MIDI input and the user knobs; the thresholds follow host
     // automation at once through the parameters' cached values.
@@ -74,6 +76,7 @@ void Thudra3AudioProcessor::process(juce::AudioBuffer<float>& buffer, juce::Midi
     decisionSettings.recording = false; // the sample recorder is not armed before it exists
     decision.process(decisionSettings, detectorSamples, numSamples, midi, blockStartSeconds, triggerEvents,
                      decisionNotes);
+    DetectorDisplayFeed::apply(displayEvents, beatGridLines.data(), numBeatGridLines, decisionNotes);
 
     // The generator renders the wet signal between the event positions.
     float* const wet[OutputMix::maxChannels] = { wetBuffer.getWritePointer(0), wetBuffer.getWritePointer(1) };
@@ -94,6 +97,7 @@ void Thudra3AudioProcessor::process(juce::AudioBuffer<float>& buffer, juce::Midi
 
     if (sampleRateHz > 0.0)
         clockSeconds += static_cast<double>(numSamples) / sampleRateHz;
+    displayEvents.advance(static_cast<double>(static_cast<float>(clockSeconds)));
 }
 
 void Thudra3AudioProcessor::runAnalyzersAndFilters(const BlockSettings& settings, float* detectorSamples,

@@ -1,0 +1,39 @@
+// The product's timer tick: the running time, the display blobs and MIDI program changes.
+
+#include "processor/Thudra3AudioProcessor.h"
+
+#include "frame/LibraryKeys.h"
+#include "frame/ProductKeys.h"
+
+void Thudra3AudioProcessor::updateGuiData()
+{
+    plvq::PluginProcessor::updateGuiData();
+
+    // The history's latest time is the running time at the end of the last block, kept in an
+    // atomic; the running time itself belongs to the audio thread.
+    const double runningTime = signalHistory.getLatestTime();
+    paramsTree.setProperty(plvq::idTimestamp, runningTime, nullptr);
+
+    // The analysers are fed only while the equaliser view is shown and they are switched on.
+    const auto eqParams = eqTree.getChildWithName(plvq::idParams);
+    const bool eqVisible = static_cast<bool>(eqParams.getProperty(plvq::idVisible, false));
+    DisplayPublisher::Sources sources;
+    sources.detectorEvents = &displayEvents;
+    sources.signalHistory = &signalHistory;
+    if (eqVisible && static_cast<bool>(eqParams.getProperty(plvq::idAnalyzerPreEnabled, false)))
+    {
+        sources.analyzerBeforeFilters = analyzerBeforeFilters.get();
+        if (static_cast<bool>(eqParams.getProperty(plvq::idAnalyzerPostEnabled, false)))
+            sources.analyzerAfterFilters = analyzerAfterFilters.get();
+    }
+    displayPublisher.publish(paramsTree, trigTree, eqTree, sources, runningTime);
+
+    // A later program change replaces one that was still pending.
+    const int program = takePendingMidiProgram();
+    if (program != -1)
+    {
+        juce::ValueTree command(plvq::idMidiPresetChange);
+        command.setProperty(plvq::idVal, program, nullptr);
+        guiEventsTree.appendChild(command, nullptr);
+    }
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+/** Detector presets: the detector's settings apart from the sounds, as XML files in the
+    "Detector" folder of the data folder. A file's root is "plugindata" holding copies of the
+    live "eq" node (input filter and analyser settings) and "trig" node (trigger settings and
+    display ranges), and nothing else.
+
+    A file being loaded is outside input: it is read and checked completely before anything of
+    the live tree changes, and only its "eq" and "trig" nodes reach the live tree, stripped of
+    run-time parts (display blobs, the editor's page flag, command nodes), so a crafted file can
+    neither run a command nor touch the sounds. "params" "detectorpreset" only ever holds a path
+    inside the folder.
+
+    Threads: message thread only (the data tree).
+*/
+class DetectorPresetFile
+{
+public:
+    /** The "plugindata" tree a save writes: deep copies of root's "eq" and "trig" without "vd",
+        "eq"/"params" "visible" and "trig"/"params" "playbackmode". root is not changed. */
+    static juce::ValueTree makePresetTree(const juce::ValueTree& root);
+
+    /** The file text: XML declaration, CR LF line ends, lines wrapped at 60 characters. */
+    static juce::String toXmlText(const juce::ValueTree& presetTree);
+
+    /** Writes root's detector settings to target through a hidden temporary file beside it, so a
+        failed write leaves an existing target as it was. On success, and when target lies inside
+        folder, sets root's "params" "detectorpreset" to the relative path (with undo). Returns
+        false, changing nothing, when the file could not be written. */
+    static bool save(juce::ValueTree& root, const juce::File& target, const juce::File& folder,
+                     juce::UndoManager* undoManager);
+
+    /** The cleaned preset tree of a file, or an invalid tree when the file is not a detector
+        preset: missing, a folder, not starting with "<?xml", not well-formed, a root other than
+        "plugindata" or no "eq" or "trig" node in it. */
+    static juce::ValueTree read(const juce::File& file);
+
+    /** Lays the file's settings over root with undo: the live bands are replaced by the file's,
+        every other setting of the file is taken over. A refused file changes nothing and returns
+        false. "detectorpreset" is set only for a file inside folder. */
+    static bool load(juce::ValueTree& root, const juce::File& file, const juce::File& folder,
+                     juce::UndoManager* undoManager);
+
+    /** file's path relative to folder with "/" separators, or an empty text when the file does
+        not lie inside folder (at any depth). */
+    static juce::String relativeName(const juce::File& file, const juce::File& folder);
+};
