@@ -325,40 +325,54 @@ TEST (GeneratorVoice, EndOfVoiceRules)
 
 TEST (GeneratorVoice, VolumeEnvelopeStepsPerSampleAsTheDirectComputation)
 {
-    // Start 0, 1 ms to 1, 2 ms to 0.25 at 44.1 kHz; a constant sample, untracked and tracked at twice the speed.
-    for (bool tracked : { false, true })
+    // Start 0, 1 ms to 1, 2 ms to 0.25 at 44.1 kHz on a constant sample: on the clock, following a
+    // play rate of 2, and with a rule that doubles the speed of section 1 only (speed target 101)
+    // and lifts point 2 by 20 % (level target 402).
+    struct Case
+    {
+        const char* name;
+        bool tracked, rules;
+        double speed1, speed2;
+        float lastLevel;
+    };
+    const Case cases[] = { { "clock", false, false, 1.0, 1.0, 0.25f },
+                           { "tracked", true, false, 2.0, 2.0, 0.25f },
+                           { "rules", false, true, 2.0, 1.0, 0.45f } };
+    for (const auto& c : cases)
     {
         VoiceFixture f;
-        auto sample = makeSample (4000, one, nullptr, tracked ? 88200.0 : 44100.0);
-        setVolumeEnvelope (*sample, { { 0, 0 }, { 1, 1 }, { 2, 0.25 } }, tracked);
+        f.sources[plvq::modulationsource::userKnobA] = 1.0f;
+        auto sample = makeSample (4000, one, nullptr, c.tracked ? 88200.0 : 44100.0);
+        setVolumeEnvelope (*sample, { { 0, 0 }, { 1, 1 }, { 2, 0.25 } }, c.tracked);
+        if (c.rules)
+            sample->edit ([] (plvq::TriggerSound::Settings& s) {
+                s.fixedRules[1] = { plvq::modulationsource::userKnobA, plvq::modulationtarget::volumeEnvelopeSpeed + 1, 1.0f, 1.0f };
+                s.fixedRules[2] = { plvq::modulationsource::userKnobA, plvq::modulationtarget::volumeEnvelopeLevel + 2, 0.0f, 20.0f };
+            });
         f.start (sample.get());
-        ASSERT_EQ (f.voice.getFlags(), tracked ? 0x401 : 0x1);
+        ASSERT_EQ (f.voice.getFlags(), c.tracked ? 0x401 : 0x1) << c.name;
         std::vector<float> left, right;
         f.renderAll (300, 64, left, right);
 
-        const float levels[] = { 0.0f, 1.0f, 0.25f };
-        const double speed = tracked ? 2.0 : 1.0;
+        const float levels[] = { 0.0f, 1.0f, c.lastLevel };
         int segment = 1;
         double progress = 0.0;
         for (int i = 0; i < 300; ++i)
         {
-            float level;
+            float level = levels[2];
             if (segment < 3)
             {
                 const float r = (float) progress;
                 level = (levels[segment] - levels[segment - 1]) * r + levels[segment - 1];
-                progress += speed * (1000.0 / ((segment == 1 ? 1.0 : 2.0) * 44100.0));
+                const double speed = segment == 1 ? c.speed1 : c.speed2;
+                progress = speed * (1000.0 / ((segment == 1 ? 1.0 : 2.0) * 44100.0)) + progress;
                 if (progress >= 1.0)
                 {
                     ++segment;
                     progress = 0.0;
                 }
             }
-            else
-            {
-                level = levels[2];
-            }
-            ASSERT_FLOAT_EQ (left[(size_t) i], plvq::AmplitudeCurve::apply (level)) << "sample " << i << " tracked " << tracked;
+            ASSERT_FLOAT_EQ (left[(size_t) i], plvq::AmplitudeCurve::apply (level)) << c.name << " sample " << i;
         }
     }
 }
