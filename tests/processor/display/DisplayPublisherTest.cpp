@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 using plvq::DetectorDisplayEvent;
@@ -251,4 +252,40 @@ TEST(DisplayPublisher, ReadsInRingOrderAfterTheWriterWentRound)
     ASSERT_EQ(records.size(), 5u);
     for (size_t i = 0; i < records.size(); ++i)
         EXPECT_DOUBLE_EQ(records[i].time, 0.1 * static_cast<double>(i + 8));
+}
+
+TEST(DisplayPublisher, SpectrumBlobsOfSixteenBytePointsWithZeroReserve)
+{
+    DisplayRig rig;
+    rig.eq.appendChild(juce::ValueTree(plvq::idFreqRange, { { plvq::idMin, 20.0 }, { plvq::idMax, 20000.0 } }), nullptr);
+    rig.eq.appendChild(juce::ValueTree(plvq::idAnlzDataPre), nullptr);
+    SpectrumAnalyzer analyzer;
+    analyzer.setFftSize(4096);
+    analyzer.setRates(48000.0, 30.0);
+    std::vector<float> sine(8192);
+    for (size_t i = 0; i < sine.size(); ++i)
+        sine[i] = 0.5f * static_cast<float>(std::sin(2.0 * juce::MathConstants<double>::pi * 1000.0 * static_cast<double>(i) / 48000.0));
+    analyzer.pushSamples(sine.data(), static_cast<int>(sine.size()));
+
+    DisplayPublisher::Sources sources;
+    sources.analyzerBeforeFilters = &analyzer;
+    ASSERT_TRUE(rig.publisher.publish(rig.params, rig.trig, rig.eq, sources, 1.0));
+
+    const auto value = rig.eq.getChildWithName(plvq::idAnlzDataPre)[plvq::idVd];
+    const auto* block = value.getBinaryData();
+    ASSERT_NE(block, nullptr);
+    ASSERT_EQ(block->getSize() % 16, 0u);
+    std::vector<SpectrumPoint> points(block->getSize() / 16);
+    std::memcpy(points.data(), block->getData(), block->getSize());
+    ASSERT_GE(points.size(), 2u);
+    EXPECT_LE(points.size(), 260u);
+    const SpectrumPoint* loudest = &points.front();
+    for (const auto& p : points)
+    {
+        EXPECT_EQ(p.reserved, 0);
+        loudest = p.levelDb > loudest->levelDb ? &p : loudest;
+    }
+    EXPECT_NEAR(loudest->frequencyHz, 1000.0, 50.0);
+    // No "anlzdatapost" node: nothing is written and nothing fails.
+    EXPECT_FALSE(rig.eq.getChildWithName(plvq::idAnlzDataPost).isValid());
 }
