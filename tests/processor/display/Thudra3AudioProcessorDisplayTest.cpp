@@ -77,3 +77,31 @@ TEST_F(ProcessorDisplay, TheLaterOfTwoMidiProgramChangesIsPosted)
     processor->guiEventsTree.removeListener(&listener);
     EXPECT_EQ(listener.programs, (std::vector<int> { 5 }));
 }
+
+TEST_F(ProcessorDisplay, ANewDisplayRangeRepublishesTheRecords)
+{
+    makeProcessor();
+    params().setProperty(plvq::idEditorsOpen, 1, nullptr);
+    run(clicks(48000, { { 1023, 0.5f }, { 12000, 0.8f } }), 512);
+    auto countHits = [this] {
+        const auto value = vdOf(idEvents);
+        int hits = 0;
+        if (const auto* block = value.getBinaryData())
+            for (size_t offset = 0; offset + 24 <= block->getSize(); offset += 24)
+            {
+                std::int32_t kind = 0;
+                std::memcpy(&kind, static_cast<const char*>(block->getData()) + offset + 8, 4);
+                hits += kind != plvq::DetectorDisplayEvent::gridLine ? 1 : 0;
+            }
+        return hits;
+    };
+
+    processor->updateGuiData();
+    EXPECT_EQ(countHits(), 2);
+
+    // Both hits ended long before 0.3 s ago: the range change alone brings a blob without them.
+    processor->trigTree.getChildWithName(idDispTimeRange).setProperty(plvq::idMin, -0.3, nullptr);
+    EXPECT_TRUE(processor->getDisplayEvents().hasNewData());
+    processor->updateGuiData();
+    EXPECT_EQ(countHits(), 0);
+}
