@@ -510,3 +510,28 @@ TEST (GeneratorVoice, BadValuesGiveFiniteOutput)
         }
     }
 }
+
+TEST (GeneratorVoice, ZeroSamplesWriteNothingButStillJudgeTheEnd)
+{
+    VoiceFixture f;
+    auto sample = makeSample (1000, one);
+    setVolumeEnvelope (*sample, { { 0, 1 }, { 1, 0 } });
+    f.start (sample.get(), 44100.0, 1.0f, 1.0f, 0.5); // started 0.5 s late: the 1 ms envelope has ended
+    EXPECT_TRUE (f.voice.getVolumeEnvelope().isFinished());
+    f.rows[0][0] = 7.0f;
+    f.voice.render (0, f.rows);
+    EXPECT_EQ (f.rows[0][0], 7.0f);
+    EXPECT_FALSE (f.voice.hasSound()); // ended at level 0
+}
+
+TEST (GeneratorVoice, AStartOffsetRunsTheEnvelopeIntoItsCourse)
+{
+    // 10 ms rise from 0 to 1 started 5 ms late: the first level is 0.5 (within a sample's step).
+    VoiceFixture f;
+    auto sample = makeSample (10000, one);
+    setVolumeEnvelope (*sample, { { 0, 0 }, { 10, 1 } });
+    f.start (sample.get(), 44100.0, 1.0f, 1.0f, 0.005);
+    EXPECT_NEAR (f.voice.getPlayPosition(), 220.5, 1.0e-9);
+    f.voice.render (1, f.rows);
+    EXPECT_NEAR (f.rows[0][0], plvq::AmplitudeCurve::apply (0.5f), 1.0e-6f);
+}
