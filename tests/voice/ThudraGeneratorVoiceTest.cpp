@@ -319,7 +319,9 @@ TEST (GeneratorVoice, EndOfVoiceRules)
         }
         EXPECT_EQ (finishedAfter, c.finishedAfterBlocks) << c.name;
         if (c.finishedAfterBlocks == 0 && ! c.synth)
+        {
             EXPECT_NEAR (f.rows[0][63], plvq::AmplitudeCurve::apply ((float) c.envelope.back().second), 1.0e-6f) << c.name;
+        }
     }
 }
 
