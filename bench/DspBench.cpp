@@ -58,12 +58,19 @@ struct FourBandChain
         timeSeconds += buffer.getNumSamples() / sampleRate;
     }
 
-    int countSections() const
+    /** Sections in use; with onlyActive, those that are not pass-through (the block loops skip
+        those). */
+    int countSections (bool onlyActive = false) const
     {
         int sections = 0;
         for (int i = 0; i < chain->getNumEntries(); ++i)
             if (auto* cascade = dynamic_cast<const plvq::BiquadCascadeFilter*> (chain->getEntry (i).current.filter.get()))
-                sections += cascade->getCascade().getNumSections();
+                for (int k = 0; k < cascade->getCascade().getNumSections(); ++k)
+                {
+                    const auto& c = cascade->getCascade().getSection (k).current;
+                    const bool passThrough = c.b0 == 1.0 && c.b1 == 0.0 && c.b2 == 0.0 && c.a1 == 0.0 && c.a2 == 0.0;
+                    sections += onlyActive && passThrough ? 0 : 1;
+                }
         return sections;
     }
 
@@ -95,6 +102,7 @@ void inputChainFourBands (benchmark::State& state)
     }
 
     state.counters["sections"] = chain.countSections();
+    state.counters["active_sections"] = chain.countSections (true);
     reportPerFrame (state, blockSamples);
 }
 BENCHMARK (inputChainFourBands)->ArgName ("channels")->Arg (2)->Arg (1);

@@ -2,6 +2,7 @@
 
 #include "dsp/VectorOps.h"
 #include "dsp/filters/FilterFactory.h"
+#include "dsp/filters/GainFilter.h"
 #include "frame/LibraryKeys.h"
 
 #include <algorithm>
@@ -20,6 +21,17 @@ double finiteOr (double v, double fallback) noexcept { return std::isfinite (v) 
 double clampOr (double v, double lo, double hi, double fallback) noexcept
 {
     return std::isnan (v) ? fallback : std::clamp (v, lo, hi);
+}
+
+/** A steady gain stage at a factor of exactly 1 (the master band at 0 dB) gives x × 1 = x for
+    every sample: running it would only cost a pass over the block. */
+bool isUnityGain (const Filter& filter) noexcept
+{
+    if (filter.dirty || filter.isRamping() || ! filter.hasTypeFlag (Filter::TypeFlags::noFrequency))
+        return false;
+
+    const auto* gain = dynamic_cast<const GainFilter*> (&filter);
+    return gain != nullptr && gain->getGainFactor() == 1.0;
 }
 
 FilterListBandRecord readBand (const juce::ValueTree& band)
@@ -343,7 +355,8 @@ void FilterListAudioProcessor::runEntry (BandEntry& entry, juce::AudioBuffer<flo
     {
         retired.retire (entry.previous.filter); // only left over when the queue was full
         applyBandParameters (entry.values, *current);
-        current->process (block, timeSeconds);
+        if (! isUnityGain (*current))
+            current->process (block, timeSeconds);
         return;
     }
 

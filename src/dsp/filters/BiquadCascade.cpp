@@ -1,5 +1,7 @@
 #include "dsp/filters/BiquadCascade.h"
 
+#include "dsp/filters/BiquadCascadeWavefront.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -39,21 +41,23 @@ void addStep(BiquadCascade::Coefficients& c, const BiquadCascade::Coefficients& 
     c.b2 += step.b2;
 }
 
-inline double tick(const BiquadCascade::Coefficients& c, BiquadCascade::State& s, double x) noexcept
+/** The value the next section reads: a float buffer holds every section's output as float. */
+template <typename Sample>
+double asStored(double y) noexcept
 {
-    const double y = c.b0 * x + c.b1 * s.x1 + c.b2 * s.x2 - c.a1 * s.y1 - c.a2 * s.y2;
-    s.x2 = s.x1;
-    s.x1 = x;
-    s.y2 = s.y1;
-    s.y1 = y;
-    return y;
+    return static_cast<double>(static_cast<Sample>(y));
 }
 
-/** One section over the block: the first rampSamples samples with per-sample coefficient steps,
-    the rest with fixed coefficients held in locals. All channels follow the same trajectory. */
+bool isPassThrough(const BiquadCascade::Coefficients& c) noexcept
+{
+    return c.b0 == 1.0 && c.b1 == 0.0 && c.b2 == 0.0 && c.a1 == 0.0 && c.a2 == 0.0;
+}
+
+/** One section over the first rampSamples samples of the block, adding the per-sample steps
+    after every sample. All channels follow the same trajectory. */
 template <int numChannels, typename Sample>
-void runSection(BiquadCascade::Section& section, BiquadCascade::State* const* states, Sample* const* channels,
-                int numSamples, int rampSamples, bool rampEnds) noexcept
+void runRamp(BiquadCascade::Section& section, BiquadCascade::State* const* states, Sample* const* channels,
+             int rampSamples, bool rampEnds) noexcept
 {
     BiquadCascade::Coefficients c = section.current;
     std::array<BiquadCascade::State, static_cast<size_t>(numChannels)> s;
@@ -61,27 +65,17 @@ void runSection(BiquadCascade::Section& section, BiquadCascade::State* const* st
     for (int ch = 0; ch < numChannels; ++ch)
         s[(size_t) ch] = *states[(size_t) ch];
 
-    int i = 0;
-
-    for (; i < rampSamples; ++i)
+    for (int i = 0; i < rampSamples; ++i)
     {
         for (int ch = 0; ch < numChannels; ++ch)
             channels[(size_t) ch][i] =
-                static_cast<Sample>(tick(c, s[(size_t) ch], static_cast<double>(channels[(size_t) ch][i])));
+                static_cast<Sample>(BiquadCascade::tick(c, s[(size_t) ch], static_cast<double>(channels[(size_t) ch][i])));
 
         addStep(c, section.step);
     }
 
     // Repeated additions leave rounding error; the last ramp step lands exactly on the target.
-    if (rampEnds)
-        c = section.target;
-
-    section.current = c;
-
-    for (; i < numSamples; ++i)
-        for (int ch = 0; ch < numChannels; ++ch)
-            channels[(size_t) ch][i] =
-                static_cast<Sample>(tick(c, s[(size_t) ch], static_cast<double>(channels[(size_t) ch][i])));
+    section.current = rampEnds ? section.target : c;
 
     for (int ch = 0; ch < numChannels; ++ch)
         *states[(size_t) ch] = s[(size_t) ch];
@@ -152,21 +146,119 @@ void BiquadCascade::processBlock(Sample* const* channels, int numSamples, int nu
     const int numChannels = std::clamp(numChannelsIn, 0, maxChannels);
     const int rampSamples = rampStepsLeft >= 1 ? std::min(numSamples, rampStepsLeft) : 0;
     const bool rampEnds = rampSamples > 0 && rampSamples == rampStepsLeft;
+    rampStepsLeft -= rampSamples;
 
-    for (int k = 0; k < numSections; ++k)
+    // Every section ramps over the head of the block, then all run the rest with fixed
+    // coefficients: section k still sees exactly the samples it would see in a pass of its own.
+    for (int k = 0; k < numSections && rampSamples > 0; ++k)
     {
         auto& section = sectionBlock->sections[(size_t) k];
         State* states[maxChannels] = { &stateBlock->states[0][(size_t) k], &stateBlock->states[1][(size_t) k] };
 
         if (numChannels == 1)
-            runSection<1>(section, states, channels, numSamples, rampSamples, rampEnds);
+            runRamp<1>(section, states, channels, rampSamples, rampEnds);
         else if (numChannels == 2)
-            runSection<2>(section, states, channels, numSamples, rampSamples, rampEnds);
+            runRamp<2>(section, states, channels, rampSamples, rampEnds);
         else
             skipSection(section, rampSamples, rampEnds);
     }
 
-    rampStepsLeft -= rampSamples;
+    if (numChannels == 0 || rampSamples == numSamples)
+        return;
+
+    Sample* tail[maxChannels] = { channels[0] + rampSamples, numChannels > 1 ? channels[1] + rampSamples : nullptr };
+
+    if (numChannels == 1)
+        processSteady<1>(tail, numSamples - rampSamples);
+    else
+        processSteady<2>(tail, numSamples - rampSamples);
+}
+
+template <int numChannels, typename Sample>
+void BiquadCascade::processSteady(Sample* const* channels, int n) noexcept
+{
+    // A pass-through section (b0 = 1, the rest 0) hands its input on unchanged (x + 0 = x), so it
+    // is skipped and only its memory is kept up to date. Designs turn each analog section into a
+    // matched section and a correction section, and the correction is pass-through where the
+    // match is close enough: two of the four sections of a 4-pole high pass at 60 Hz. Skipping
+    // differs from the arithmetic only for a zero input, which keeps its sign (x + 0 would make
+    // -0 into +0), and for an infinite or NaN input, which the skipped section does not keep in
+    // its memory (0 × inf would).
+    int active[maxSections];
+    int numActive = 0;
+
+    for (int k = 0; k < numSections; ++k)
+        if (!isPassThrough(sectionBlock->sections[(size_t) k].current))
+            active[numActive++] = k;
+
+    // The block's last two input samples: the history of skipped sections at the head.
+    double inputHistory[maxChannels][2] = {};
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        inputHistory[ch][0] = static_cast<double>(channels[ch][n - 1]);
+        inputHistory[ch][1] = n > 1 ? static_cast<double>(channels[ch][n - 2]) : 0.0;
+    }
+
+    // Groups of nearly equal size, so that no section is left in a group of its own (one
+    // recursion alone waits for its feedback every sample).
+    const int maxGroup = BiquadCascadeWavefront::getMaxGroupSize(numChannels);
+    const int numGroups = (numActive + maxGroup - 1) / maxGroup;
+
+    for (int group = 0, first = 0; group < numGroups; ++group)
+    {
+        const int size = (numActive - first) / (numGroups - group);
+        BiquadCascadeWavefront::Member members[std::max(BiquadCascadeWavefront::maxGroupSizeOneChannel,
+                                                        BiquadCascadeWavefront::maxGroupSizeTwoChannels)];
+
+        for (int g = 0; g < size; ++g)
+        {
+            const auto k = (size_t) active[first + g];
+            members[g].coefficients = &sectionBlock->sections[k].current;
+            for (int ch = 0; ch < maxChannels; ++ch)
+                members[g].states[ch] = &stateBlock->states[(size_t) ch][k];
+        }
+
+        BiquadCascadeWavefront::run(members, size, channels, numChannels, n);
+        first += size;
+    }
+
+    if (numActive == numSections)
+        return;
+
+    // A skipped section's last inputs and outputs are the signal entering it: the output of the
+    // section before it as the buffer held it, or the block's input at the head.
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        double entering[2] = { inputHistory[ch][0], inputHistory[ch][1] };
+        auto& states = stateBlock->states[(size_t) ch];
+
+        for (int k = 0; k < numSections; ++k)
+        {
+            auto& s = states[(size_t) k];
+
+            if (!isPassThrough(sectionBlock->sections[(size_t) k].current))
+            {
+                entering[0] = asStored<Sample>(s.y1);
+                entering[1] = asStored<Sample>(s.y2);
+                continue;
+            }
+
+            if (n > 1)
+            {
+                s.x2 = entering[1];
+                s.y2 = entering[1];
+            }
+            else
+            {
+                s.x2 = s.x1;
+                s.y2 = s.y1;
+            }
+
+            s.x1 = entering[0];
+            s.y1 = entering[0];
+        }
+    }
 }
 
 void BiquadCascade::process(float* const* channels, int numSamples, int numChannels) noexcept

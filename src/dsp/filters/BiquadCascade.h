@@ -43,6 +43,18 @@ public:
         double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
     };
 
+    /** One sample through one section in direct form I. Every loop computes this expression in
+        this order, so that all of them agree bit for bit. */
+    static double tick(const Coefficients& c, State& s, double x) noexcept
+    {
+        const double y = c.b0 * x + c.b1 * s.x1 + c.b2 * s.x2 - c.a1 * s.y1 - c.a2 * s.y2;
+        s.x2 = s.x1;
+        s.x1 = x;
+        s.y2 = s.y1;
+        s.y1 = y;
+        return y;
+    }
+
     BiquadCascade();
     ~BiquadCascade();
 
@@ -54,7 +66,11 @@ public:
         that would lie beyond the 18 slots are dropped. */
     void setSections(const FilterSection* sections, int n, int offset) noexcept;
 
-    /** Filters the channels in place, section by section over the whole block. */
+    /** Filters the channels in place. Every section ramps over the head of the block; the rest
+        runs with fixed coefficients, pass-through sections skipped and the others in groups that
+        work on the block together (BiquadCascadeWavefront). The result is bit for bit that of
+        running each section over the whole block in turn (a skipped section keeps the sign of
+        a zero and lets an infinite or NaN input pass without keeping it). */
     void process(float* const* channels, int numSamples, int numChannels) noexcept;
     void process(double* const* channels, int numSamples, int numChannels) noexcept;
 
@@ -90,6 +106,10 @@ private:
 
     template <typename Sample>
     void processBlock(Sample* const* channels, int numSamples, int numChannels) noexcept;
+
+    /** All sections over n samples with fixed coefficients (no ramp running). */
+    template <int numChannels, typename Sample>
+    void processSteady(Sample* const* channels, int n) noexcept;
 
     std::unique_ptr<SectionBlock> sectionBlock;
     std::unique_ptr<StateBlock> stateBlock;

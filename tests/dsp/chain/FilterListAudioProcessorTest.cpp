@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 #include <thread>
@@ -191,6 +192,29 @@ TEST_F (InputFilterChain, ParameterChangesFollowInTheSameBlockWithoutACrossfade)
     EXPECT_NEAR (out.back(), 4.0f, 1.0e-5f) << "the gain has ramped within the block";
     EXPECT_EQ (entry (0).current.filter->frequencyHz, 200.0);
     EXPECT_EQ (entry (0).current.filter->bandwidthOctaves, 2.0);
+}
+
+// The master band at 0 dB is left out of the block (x × 1 = x); a new gain still ramps in at once.
+TEST_F (InputFilterChain, UnityGainBandPassesTheSignalAndFollowsAGainChange)
+{
+    auto band = addBand (gainType, 1000.0f, 0.0f);
+    runUntil (1.0);
+
+    for (const float value : { 0.3f, -1.0e-3f, 0.0f, -0.0f, 1.0e-38f })
+    {
+        const auto out = runBlock (value);
+        for (float v : out)
+            ASSERT_EQ (std::memcmp (&v, &value, sizeof (float)), 0) << value;
+    }
+
+    band.setProperty (plvq::idGain, sixDb, nullptr);
+    const auto out = runBlock();
+    EXPECT_NEAR (out.front(), 1.0f + 1.0f / 32.0f, 1.0e-5f) << "the first step of the 32-sample ramp";
+    EXPECT_NEAR (out.back(), 2.0f, 1.0e-5f);
+
+    band.setProperty (plvq::idGain, 0.0, nullptr);
+    runBlock();
+    EXPECT_FLOAT_EQ (runBlock (0.5f).back(), 0.5f);
 }
 
 TEST_F (InputFilterChain, ValuesAreClampedBeforeAFilterSeesThem)

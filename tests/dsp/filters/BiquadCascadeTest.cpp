@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -57,6 +59,169 @@ struct ReferenceBiquad
         return y;
     }
 };
+
+/** The block operation written out plainly: each section over the whole block in turn, the
+    ramped head sample by sample with the steps added, every channel along the same trajectory.
+    Steps and targets are taken from the cascade after each setSections; the present coefficients
+    and the signal memory are its own. */
+struct ReferenceCascade
+{
+    std::vector<BiquadCascade::Coefficients> current = std::vector<BiquadCascade::Coefficients>(18);
+    std::vector<BiquadCascade::Coefficients> step = current, target = current;
+    std::vector<ReferenceBiquad> memory = std::vector<ReferenceBiquad>(2 * 18);
+    int numSections = 0;
+    int rampStepsLeft = 0;
+
+    void takeNewTargets(const BiquadCascade& cascade)
+    {
+        numSections = cascade.getNumSections();
+        rampStepsLeft = cascade.getRampStepsLeft();
+        for (int k = 0; k < numSections; ++k)
+        {
+            step[(size_t) k] = cascade.getSection(k).step;
+            target[(size_t) k] = cascade.getSection(k).target;
+        }
+    }
+
+    template <typename Sample>
+    void process(Sample* const* channels, int n, int numChannels)
+    {
+        const int m = rampStepsLeft >= 1 ? std::min(n, rampStepsLeft) : 0;
+
+        for (int k = 0; k < numSections; ++k)
+        {
+            BiquadCascade::Coefficients c = current[(size_t) k];
+
+            for (int ch = 0; ch < numChannels; ++ch)
+            {
+                c = current[(size_t) k];
+                auto& section = memory[(size_t) (ch * 18 + k)];
+
+                for (int i = 0; i < n; ++i)
+                {
+                    Sample& v = channels[ch][i];
+                    v = static_cast<Sample>(section.tick(c, static_cast<double>(v)));
+
+                    if (i < m)
+                    {
+                        c.a1 += step[(size_t) k].a1;
+                        c.a2 += step[(size_t) k].a2;
+                        c.b0 += step[(size_t) k].b0;
+                        c.b1 += step[(size_t) k].b1;
+                        c.b2 += step[(size_t) k].b2;
+                    }
+
+                    if (i + 1 == m && m == rampStepsLeft)
+                        c = target[(size_t) k];
+                }
+            }
+
+            current[(size_t) k] = c;
+        }
+
+        rampStepsLeft -= m;
+    }
+};
+
+bool sameCoefficients(const BiquadCascade::Coefficients& a, const BiquadCascade::Coefficients& b)
+{
+    return a.a1 == b.a1 && a.a2 == b.a2 && a.b0 == b.b0 && a.b1 == b.b1 && a.b2 == b.b2;
+}
+
+/** Random stable sections; about a third are pass-through (the neutral section), as the
+    correction sections of most designs are. */
+std::vector<FilterSection> randomSections(std::mt19937& rng, int n)
+{
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<FilterSection> sections((size_t) n);
+
+    for (auto& section : sections)
+    {
+        if (unit(rng) < 0.35)
+            continue;
+
+        const double radius = 0.98 * unit(rng), angle = 3.14159 * unit(rng);
+        section.poles = unit(rng) < 0.7 ? RootPair::complexPair(radius * std::cos(angle), radius * std::sin(angle))
+                                        : RootPair::realPair(1.9 * unit(rng) - 0.95, 1.9 * unit(rng) - 0.95);
+        section.zeros = unit(rng) < 0.5 ? RootPair::complexPair(2.0 * unit(rng) - 1.0, unit(rng))
+                                        : RootPair::realPair(2.0 * unit(rng) - 1.0, 2.0 * unit(rng) - 1.0);
+        section.gain = 0.2 + 1.8 * unit(rng);
+    }
+
+    return sections;
+}
+
+/** Runs a cascade and the reference side by side through blocks of random length, with new
+    sections (and now and then a new ramp length) before random blocks, so that ramps are cut at
+    random block boundaries and sections switch between pass-through and active mid-stream. */
+template <typename Sample>
+void compareWithReference(unsigned seed, int numChannels)
+{
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", channels " + std::to_string(numChannels)
+                 + (sizeof(Sample) == sizeof(float) ? ", float" : ", double"));
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> sectionCount(1, 18), blockLength(1, 300), rampLength(1, 64), percent(0, 99);
+    std::normal_distribution<double> noise(0.0, 0.3);
+
+    BiquadCascade cascade;
+    ReferenceCascade reference;
+    auto sections = randomSections(rng, sectionCount(rng));
+    cascade.setSections(sections.data(), (int) sections.size(), 0);
+    reference.takeNewTargets(cascade);
+
+    for (int block = 0; block < 60; ++block)
+    {
+        if (block > 0 && percent(rng) < 30)
+        {
+            if (percent(rng) < 20)
+                cascade.setRampLength(rampLength(rng));
+
+            sections = randomSections(rng, sectionCount(rng));
+            cascade.setSections(sections.data(), (int) sections.size(), 0);
+            reference.takeNewTargets(cascade);
+        }
+
+        const int n = percent(rng) < 25 ? 1 + percent(rng) % 3 : blockLength(rng);
+        std::vector<std::vector<Sample>> ours((size_t) numChannels), theirs((size_t) numChannels);
+        std::vector<Sample*> ourChannels, theirChannels;
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            for (int i = 0; i < n; ++i)
+                ours[(size_t) ch].push_back(static_cast<Sample>(noise(rng)));
+
+            theirs[(size_t) ch] = ours[(size_t) ch];
+            ourChannels.push_back(ours[(size_t) ch].data());
+            theirChannels.push_back(theirs[(size_t) ch].data());
+        }
+
+        cascade.process(ourChannels.data(), n, numChannels);
+        reference.process(theirChannels.data(), n, numChannels);
+
+        ASSERT_EQ(cascade.getRampStepsLeft(), reference.rampStepsLeft) << "block " << block;
+        for (int ch = 0; ch < numChannels; ++ch)
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ(ours[(size_t) ch][(size_t) i], theirs[(size_t) ch][(size_t) i])
+                    << "block " << block << " of " << n << " samples, channel " << ch << ", sample " << i;
+
+        for (int k = 0; k < reference.numSections; ++k)
+            ASSERT_TRUE(sameCoefficients(cascade.getSection(k).current, reference.current[(size_t) k]))
+                << "block " << block << ", section " << k;
+    }
+}
+
+// The block loops skip pass-through sections and run the others together; the outputs, the
+// ramp and the coefficients must stay exactly those of the plain loop (== also takes 0 and -0
+// as equal: a skipped section hands -0 on where its arithmetic would have given +0).
+TEST(BiquadCascade, BlockMatchesAPlainSectionBySectionLoopBitForBit)
+{
+    for (unsigned seed = 100; seed < 140; ++seed)
+        for (const int numChannels : { 1, 2 })
+        {
+            compareWithReference<float>(seed, numChannels);
+            compareWithReference<double>(seed, numChannels);
+        }
+}
 
 TEST(BiquadCascade, NewCascadePassesAudioUnchanged)
 {
