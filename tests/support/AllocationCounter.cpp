@@ -3,6 +3,13 @@
 #include <cerrno>
 #include <cstddef>
 
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer brings its own malloc and free, which an interposed pair would bypass; its
+// allocator calls hooks installed here instead, for operator new and delete too. Declared as
+// the runtime exports it (GCC installs no sanitizer headers).
+extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*onAllocate) (const volatile void*, std::size_t),
+                                                          void (*onFree) (const volatile void*));
+#else
 // glibc's own entry points, which the interposed functions forward to.
 extern "C"
 {
@@ -12,6 +19,7 @@ extern "C"
     void* __libc_memalign (std::size_t, std::size_t);
     void __libc_free (void*);
 }
+#endif
 
 namespace
 {
@@ -27,6 +35,14 @@ inline void note() noexcept
 }
 } // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+namespace
+{
+void onAllocate (const volatile void*, std::size_t) { note(); }
+void onFree (const volatile void*) { note(); }
+[[maybe_unused]] const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks (onAllocate, onFree);
+} // namespace
+#else
 extern "C"
 {
     void* malloc (std::size_t n)
@@ -76,6 +92,7 @@ extern "C"
         __libc_free (p);
     }
 }
+#endif
 
 ScopedAllocationCounter::ScopedAllocationCounter() : startCount (count), wasArmed (armed)
 {
