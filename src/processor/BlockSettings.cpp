@@ -68,6 +68,7 @@ BlockSettings BlockSettings::readFrom(const juce::ValueTree& root)
 
     const auto samplerParams = root.getChildWithName(idSampler).getChildWithName(idParams);
     s.poly = readInt(samplerParams, idPoly);
+    s.generator = GeneratorBlockSettings::readFrom(root);
 
     const auto globalParams = root.getChildWithName(idGlobalParams);
     s.displayRateHz = displayRateFor(static_cast<float>(readDouble(globalParams, idGuiRate)));

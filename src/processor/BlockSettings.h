@@ -1,5 +1,7 @@
 #pragma once
 
+#include "generator/GeneratorBlockSettings.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 /** The data-tree settings that the block routine reads, as one plain record. The message
@@ -46,6 +48,10 @@ struct BlockSettings
 
     // "sampler" / "params"
     int poly = 0; ///< "poly"; 0 or below is gate mode
+
+    /** The generator's settings ("trig" thresholds, "sampler" "poly", "xfade", "dynamics",
+        "pitch"); the block routine puts in the thresholds of the host parameters. */
+    plvq::GeneratorBlockSettings generator;
 
     // "globalparams"
     float displayRateHz = 1.0f; ///< frames per second of the analysers: "guirate" limited to 1 .. 250

@@ -31,6 +31,7 @@ Thudra3AudioProcessor::Thudra3AudioProcessor() : plvq::PluginProcessor(numHostPa
     detectorBuffer.setSize(1, bufferSamples);
     wetBuffer.setSize(2, bufferSamples);
     triggerEvents.prepare(TriggerDecision::eventCapacityFor(bufferSamples));
+    generatorEvents.resize(static_cast<size_t>(triggerEvents.capacity()));
     decisionNotes.prepare(TriggerDecision::noteCapacityFor(bufferSamples));
     detector.prepare(sampleRateBeforePrepare);
     decision.prepare(sampleRateBeforePrepare);
@@ -55,7 +56,12 @@ Thudra3AudioProcessor::Thudra3AudioProcessor() : plvq::PluginProcessor(numHostPa
     inputFilters = std::make_unique<plvq::FilterListAudioProcessor>(eqTree.getChildWithName(plvq::idFilters),
                                                                     *filterFactory);
     inputFilters->prepare(sampleRateBeforePrepare, bufferSamples);
-    generator.prepare(sampleRateBeforePrepare, bufferSamples);
+    eventRecord.prepare(sampleRateBeforePrepare, bufferSamples);
+
+    // The generator follows the layer list that createStateTree made, with the pool's sounds.
+    samplePoolView = std::make_unique<SamplePoolSoundView>(*samplePool);
+    generator = std::make_unique<plvq::ThudraGenerator>(stateTree, samplePoolView.get());
+    generator->prepare(sampleRateBeforePrepare, bufferSamples);
 
     publishBlockSettings();
     loadInitialState();
@@ -105,7 +111,8 @@ void Thudra3AudioProcessor::prepare(double sampleRate, int maximumBlockSize)
     analyzerBeforeFilters->setRates(sampleRate, frameRate);
     analyzerAfterFilters->setRates(sampleRate, frameRate);
 
-    generator.prepare(sampleRate, maxBlockSamples);
+    generator->prepare(sampleRate, maxBlockSamples);
+    eventRecord.prepare(sampleRate, maxBlockSamples);
     inputFilters->prepare(sampleRate, maxBlockSamples); // 44100 when the rate is not above 0
     detector.prepare(sampleRate);                 // hold restart, energy state cleared
     outputMix.prepare(sampleRate, maxBlockSamples);     // smoothers snap to their targets
@@ -128,13 +135,16 @@ void Thudra3AudioProcessor::prepare(double sampleRate, int maximumBlockSize)
 
     if (triggerEvents.capacity() < TriggerDecision::eventCapacityFor(maxBlockSamples))
         triggerEvents.prepare(TriggerDecision::eventCapacityFor(maxBlockSamples));
+    if (generatorEvents.size() < static_cast<size_t>(triggerEvents.capacity()))
+        generatorEvents.resize(static_cast<size_t>(triggerEvents.capacity()));
     if (decisionNotes.capacity() < TriggerDecision::noteCapacityFor(maxBlockSamples))
         decisionNotes.prepare(TriggerDecision::noteCapacityFor(maxBlockSamples));
 }
 
 void Thudra3AudioProcessor::reset()
 {
-    generator.reset();
+    generator->reset();
+    eventRecord.reset();
     inputFilters->reset();
     detector.reset();
     decision.reset();
@@ -163,6 +173,8 @@ void Thudra3AudioProcessor::handleGuiEvent(juce::ValueTree& command)
 {
     if (command.hasType(plvq::idMidiPresetChange))
         loadPresetByIndex(static_cast<int>(command.getProperty(plvq::idVal)));
+    else if (command.hasType(idSListPreview))
+        generator->queuePreview(static_cast<int>(command.getProperty(idStorage, -1)));
     else
         plvq::PluginProcessor::handleGuiEvent(command);
 }

@@ -3,7 +3,10 @@
 #include "dsp/filters/FilterFactory.h"
 #include "frame/PluginProcessor.h"
 #include "frame/ranges/ParameterRange.h"
+#include "generator/GeneratorEvent.h"
+#include "generator/SamplePoolSoundView.h"
 #include "generator/StateAssignmentGate.h"
+#include "generator/ThudraGenerator.h"
 #include "generator/pool/SamplePoolManager.h"
 #include "processor/BeatGrid.h"
 #include "processor/BlockSettings.h"
@@ -35,8 +38,9 @@ class FilterListAudioProcessor;
     trigger algorithm, hold maximum), the trigger decision with the MIDI input and the user knobs,
     the beat grid, the generator and the output mix.
 
-    The generator is still to come: its place in the block routine is held by a stand-in that
-    records the trigger events and renders silence.
+    The generator (plvq::ThudraGenerator) reads its settings, takes its newest group layout and
+    starts auditions before the decision, then renders the wet signal from the block's trigger
+    events; an event record beside it keeps those events for tests and diagnostics.
 
     The audio thread never reads the data tree. Every change of a node that holds block settings
     ("params" of the root, of "eq", "trig" and "sampler", and "globalparams") is read on the
@@ -151,10 +155,11 @@ public:
     SignalHistory& getSignalHistory() noexcept { return signalHistory; }
     const SpectrumAnalyzer& getAnalyzerBeforeFilters() const noexcept { return *analyzerBeforeFilters; }
     const SpectrumAnalyzer& getAnalyzerAfterFilters() const noexcept { return *analyzerAfterFilters; }
-    GeneratorStandIn& getGenerator() noexcept { return generator; }
-    /** The generator's blocked and assign-done flags and tail gain, set by the state hooks; held
-        here until the generator that reads them owns them. */
-    plvq::StateAssignmentGate& getAssignmentGate() noexcept { return assignmentGate; }
+    plvq::ThudraGenerator& getGenerator() noexcept { return *generator; }
+    /** Every trigger event the generator received, with its sample on the rendered-sample clock. */
+    GeneratorStandIn& getEventRecord() noexcept { return eventRecord; }
+    /** The generator's blocked and assign-done flags and tail gain, set by the state hooks. */
+    plvq::StateAssignmentGate& getAssignmentGate() noexcept { return generator->getAssignmentGate(); }
     /** The playable sound of every layer; built with the layer list, before any state loads.
         Message thread (its getSound, any thread). */
     SamplePoolManager& getSamplePool() noexcept { return *samplePool; }
@@ -195,9 +200,11 @@ private:
     bool rememberedEqVisible = false;
     /** The wet gain before the latest assignment; 1.0 until the first. */
     float rememberedTailGain = 1.0f;
-    plvq::StateAssignmentGate assignmentGate;
     /** Outlives the generator, whose group records hold its sounds. */
     std::unique_ptr<SamplePoolManager> samplePool;
+    std::unique_ptr<SamplePoolSoundView> samplePoolView;
+    /** Built after the pool and before the first state loads (its gate blocks the load). */
+    std::unique_ptr<plvq::ThudraGenerator> generator;
 
     //==============================================================================
     // Block-routine members, in the order they are built (released in reverse).
@@ -207,7 +214,9 @@ private:
     std::unique_ptr<SpectrumAnalyzer> analyzerBeforeFilters;
     std::unique_ptr<SpectrumAnalyzer> analyzerAfterFilters;
     std::unique_ptr<plvq::FilterListAudioProcessor> inputFilters;
-    GeneratorStandIn generator;
+    GeneratorStandIn eventRecord;
+    /** The block's trigger events as the generator reads them; room made with triggerEvents. */
+    std::vector<plvq::GeneratorEvent> generatorEvents;
     juce::AudioBuffer<float> detectorBuffer;
     juce::AudioBuffer<float> wetBuffer;
     DetectorSignal detector;

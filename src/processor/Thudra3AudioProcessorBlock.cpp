@@ -61,6 +61,14 @@ void Thudra3AudioProcessor::process(juce::AudioBuffer<float>& buffer, juce::Midi
     runBeatGrid(settings, numSamples);
     signalHistory.addBlock(detectorSamples, numSamples, blockStartSeconds);
 
+    // The generator's settings, its newest group layout and the waiting auditions.
+    auto generatorSettings = settings.generator;
+    generatorSettings.thresholdMinDb = hostParameterValue(thresholdMinParameterIndex);
+    generatorSettings.thresholdMaxDb = hostParameterValue(thresholdMaxParameterIndex);
+    generator->readBlockSettings(generatorSettings);
+    generator->rebuildGroups();
+    generator->processPreviewRequests(blockStartSeconds);
+
     // Per-sample decision with the MIDI input and the user knobs; the thresholds follow host
     // automation at once through the parameters' cached values.
     TriggerDecision::Settings decisionSettings;
@@ -80,7 +88,16 @@ void Thudra3AudioProcessor::process(juce::AudioBuffer<float>& buffer, juce::Midi
 
     // The generator renders the wet signal between the event positions.
     float* const wet[OutputMix::maxChannels] = { wetBuffer.getWritePointer(0), wetBuffer.getWritePointer(1) };
-    generator.renderBlock(triggerEvents.data(), triggerEvents.size(), wet, numOutputs, numSamples, blockStartSeconds);
+    eventRecord.renderBlock(triggerEvents.data(), triggerEvents.size(), wet, numOutputs, numSamples, blockStartSeconds);
+    const int numEvents = std::min(triggerEvents.size(), static_cast<int>(generatorEvents.size()));
+    for (int i = 0; i < numEvents; ++i)
+    {
+        const auto& event = triggerEvents[i];
+        generatorEvents[static_cast<size_t>(i)] = { static_cast<std::int32_t>(event.type), event.offset, event.key,
+                                                    event.value };
+    }
+    generator->renderBlock(generatorEvents.data(), numEvents, wet[0], numOutputs > 1 ? wet[1] : nullptr, numSamples,
+                           blockStartSeconds);
 
     // Output mix; while "listen" is on the output keeps the filtered detector signal and the
     // gain ramps wait.
@@ -98,6 +115,7 @@ void Thudra3AudioProcessor::process(juce::AudioBuffer<float>& buffer, juce::Midi
     if (sampleRateHz > 0.0)
         clockSeconds += static_cast<double>(numSamples) / sampleRateHz;
     displayEvents.advance(static_cast<double>(static_cast<float>(clockSeconds)));
+    generator->getPlaybackCollector().advance(static_cast<double>(static_cast<float>(clockSeconds)));
 }
 
 void Thudra3AudioProcessor::runAnalyzersAndFilters(const BlockSettings& settings, float* detectorSamples,

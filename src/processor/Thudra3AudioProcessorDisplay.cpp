@@ -9,6 +9,11 @@ void Thudra3AudioProcessor::updateGuiData()
 {
     plvq::PluginProcessor::updateGuiData();
 
+    // Layer-list edits the message loop has not yet handed to the generator, and the layouts and
+    // sounds the audio thread has let go.
+    generator->publishGroupsIfNeeded();
+    generator->releaseUnused();
+
     // The history's latest time is the running time at the end of the last block, kept in an
     // atomic; the running time itself belongs to the audio thread.
     const double runningTime = signalHistory.getLatestTime();
@@ -20,6 +25,7 @@ void Thudra3AudioProcessor::updateGuiData()
     DisplayPublisher::Sources sources;
     sources.detectorEvents = &displayEvents;
     sources.signalHistory = &signalHistory;
+    sources.playbackEvents = &generator->getPlaybackCollector();
     if (eqVisible && static_cast<bool>(eqParams.getProperty(plvq::idAnalyzerPreEnabled, false)))
     {
         sources.analyzerBeforeFilters = analyzerBeforeFilters.get();

@@ -63,7 +63,7 @@ void Thudra3AudioProcessor::beforeStateAssign(juce::ValueTree& mergedState)
     rememberedTailGain = liveWetGain(stateTree);
 
     // No hit of the old layer list plays against the half-merged tree.
-    assignmentGate.block();
+    generator->beginStateAssign();
 
     // The merge adds and overwrites but never removes: the incoming layer list is rebuilt into
     // an empty one, exactly as the merged tree holds it.
@@ -111,9 +111,10 @@ void Thudra3AudioProcessor::afterStateAssign()
 
     // The old preset's voices play on as tails at the wet gain they had before the switch.
     if (ringOut)
-        assignmentGate.setTailGain(rememberedTailGain);
+        generator->setTailGain(rememberedTailGain);
 
-    assignmentGate.markAssignDone();
+    // The generator takes the assigned layer list at the next block, which unblocks it.
+    generator->endStateAssign();
 }
 
 bool Thudra3AudioProcessor::isStateAcceptable(juce::ValueTree& loadedState)

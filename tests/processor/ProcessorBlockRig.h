@@ -77,7 +77,7 @@ protected:
     std::vector<GeneratorStandIn::RecordedEvent> recorded(TriggerEventType type) const
     {
         std::vector<GeneratorStandIn::RecordedEvent> events;
-        auto& generator = processor->getGenerator();
+        auto& generator = processor->getEventRecord();
         for (int i = 0; i < generator.getNumRecorded(); ++i)
             if (generator.getRecorded(i).event.type == type)
                 events.push_back(generator.getRecorded(i));

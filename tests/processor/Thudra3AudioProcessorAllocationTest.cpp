@@ -94,6 +94,6 @@ TEST_F(RealTime, BlockProcessingMakesNoHeapCallsAfterTheFirstBlock)
     processor->setPlayHead(nullptr);
 
     EXPECT_EQ(heapCalls, 0) << "first block with heap calls: " << worstBlock;
-    EXPECT_GT(processor->getGenerator().getNumRecorded(), 400) << "the blocks did produce events";
+    EXPECT_GT(processor->getEventRecord().getNumRecorded(), 400) << "the blocks did produce events";
 }
 } // namespace

@@ -44,7 +44,7 @@ TEST_F(BlockRouting, EachClickGivesOneHitAtTheSampleAfterItsPeakAcrossChunkEdges
     EXPECT_EQ(notes[0].event.value, 36.0f);
 
     // Every chunk's list is ordered by offset and closed by the end-of-block entry at its length.
-    auto& generator = processor->getGenerator();
+    auto& generator = processor->getEventRecord();
     EXPECT_EQ(generator.getNumBlocks(), 32); // 16 host blocks of two chunks each
     EXPECT_EQ(generator.getDroppedCount(), 0);
     long blockStart = 0;
