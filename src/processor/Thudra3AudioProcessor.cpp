@@ -61,6 +61,7 @@ Thudra3AudioProcessor::Thudra3AudioProcessor() : plvq::PluginProcessor(numHostPa
     // The generator follows the layer list that createStateTree made, with the pool's sounds.
     samplePoolView = std::make_unique<SamplePoolSoundView>(*samplePool);
     generator = std::make_unique<plvq::ThudraGenerator>(stateTree, samplePoolView.get());
+    previewPlayer = std::make_unique<SamplePreviewPlayer>(samplePool->getFormatManager());
     generator->prepare(sampleRateBeforePrepare, bufferSamples);
 
     publishBlockSettings();
@@ -175,6 +176,8 @@ void Thudra3AudioProcessor::handleGuiEvent(juce::ValueTree& command)
         loadPresetByIndex(static_cast<int>(command.getProperty(plvq::idVal)));
     else if (command.hasType(idSListPreview))
         generator->queuePreview(static_cast<int>(command.getProperty(idStorage, -1)));
+    else if (command.hasType(idPreviewSample))
+        previewPlayer->playFile(command.getProperty(plvq::idFilePath).toString(), sampleRateHz);
     else
         plvq::PluginProcessor::handleGuiEvent(command);
 }

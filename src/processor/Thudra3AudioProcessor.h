@@ -8,6 +8,7 @@
 #include "generator/StateAssignmentGate.h"
 #include "generator/ThudraGenerator.h"
 #include "generator/pool/SamplePoolManager.h"
+#include "generator/preview/SamplePreviewPlayer.h"
 #include "processor/BeatGrid.h"
 #include "processor/BlockSettings.h"
 #include "processor/GeneratorStandIn.h"
@@ -205,6 +206,9 @@ private:
     std::unique_ptr<SamplePoolSoundView> samplePoolView;
     /** Built after the pool and before the first state loads (its gate blocks the load). */
     std::unique_ptr<plvq::ThudraGenerator> generator;
+    /** The file preview of the sample chooser; reads through the pool's formats, so it is
+        released before the pool. */
+    std::unique_ptr<SamplePreviewPlayer> previewPlayer;
 
     //==============================================================================
     // Block-routine members, in the order they are built (released in reverse).

@@ -99,6 +99,11 @@ void Thudra3AudioProcessor::process(juce::AudioBuffer<float>& buffer, juce::Midi
     generator->renderBlock(generatorEvents.data(), numEvents, wet[0], numOutputs > 1 ? wet[1] : nullptr, numSamples,
                            blockStartSeconds);
 
+    // The chooser's file preview joins the wet signal; while "listen" is on it neither sounds
+    // nor advances.
+    if (! settings.listen)
+        previewPlayer->addToBuffer(wet, juce::jmax(1, juce::jmin(numOutputs, OutputMix::maxChannels)), numSamples);
+
     // Output mix; while "listen" is on the output keeps the filtered detector signal and the
     // gain ramps wait.
     OutputMix::Settings mixSettings;

@@ -13,6 +13,7 @@ void Thudra3AudioProcessor::updateGuiData()
     // sounds the audio thread has let go.
     generator->publishGroupsIfNeeded();
     generator->releaseUnused();
+    previewPlayer->releaseFinished();
 
     // The history's latest time is the running time at the end of the last block, kept in an
     // atomic; the running time itself belongs to the audio thread.
