@@ -1,5 +1,7 @@
 #include "generator/preview/SamplePreviewPlayer.h"
 
+#include "generator/sample/SampleAudioFormats.h"
+
 #include "generator/sample/SampleContainerCheck.h"
 #include "generator/sample/SampleDecoder.h"
 
@@ -138,34 +140,7 @@ std::unique_ptr<SamplePreviewPlayer::Sources> SamplePreviewPlayer::exchangeSourc
 
 std::unique_ptr<juce::AudioFormatReader> SamplePreviewPlayer::openReader (const juce::File& file)
 {
-    for (int i = 0; i < formats.getNumKnownFormats(); ++i)
-    {
-        auto* format = formats.getKnownFormat (i);
-        if (! format->canHandleFile (file))
-            continue;
-
-        auto stream = file.createInputStream();
-        if (stream == nullptr)
-            continue;
-
-        // A chunk that claims more than the file holds would make the reader allocate its claim.
-        const auto streamBytes = stream->getTotalLength();
-        const auto container = plvq::SampleContainerCheck::check (*stream);
-        if (! container.fits || ! stream->setPosition (0))
-            return nullptr;
-
-        std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (stream.release(), true));
-        if (reader == nullptr)
-            continue;
-
-        // The first format that reads the file decides; a header it refuses refuses the file.
-        if (! isStreamable (*reader, streamBytes, container.audioBytes))
-            return nullptr;
-
-        return reader;
-    }
-
-    return nullptr;
+    return openCheckedSampleReader (formats, file, &isStreamable);
 }
 
 std::unique_ptr<SamplePreviewPlayer::Sources> SamplePreviewPlayer::openSources (const juce::File& file,

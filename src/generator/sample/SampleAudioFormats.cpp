@@ -13,7 +13,9 @@ void addSampleAudioFormats (juce::AudioFormatManager& formats)
     formats.registerFormat (new juce::OggVorbisAudioFormat(), false);
 }
 
-bool createReaderForSampleFile (juce::AudioFormatManager& formats, const juce::File& file)
+std::unique_ptr<juce::AudioFormatReader> openCheckedSampleReader (juce::AudioFormatManager& formats,
+                                                                  const juce::File& file,
+                                                                  const SampleReaderCheck& check)
 {
     for (int i = 0; i < formats.getNumKnownFormats(); ++i)
     {
@@ -28,12 +30,21 @@ bool createReaderForSampleFile (juce::AudioFormatManager& formats, const juce::F
         const auto streamBytes = stream->getTotalLength();
         const auto container = plvq::SampleContainerCheck::check (*stream);
         if (! container.fits || ! stream->setPosition (0))
-            return false;
+            return nullptr;
 
         std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (stream.release(), true));
-        if (reader != nullptr)
-            return plvq::SampleDecoder::isReaderAcceptable (*reader, streamBytes, container.audioBytes);
+        if (reader == nullptr)
+            continue;
+
+        if (! check (*reader, streamBytes, container.audioBytes))
+            return nullptr;
+        return reader;
     }
 
-    return false;
+    return nullptr;
+}
+
+bool createReaderForSampleFile (juce::AudioFormatManager& formats, const juce::File& file)
+{
+    return openCheckedSampleReader (formats, file, &plvq::SampleDecoder::isReaderAcceptable) != nullptr;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 /** The readable sample formats, shared by the sample pool and the sample editor's file tests.
@@ -12,6 +15,19 @@
     Threads: message thread.
 */
 void addSampleAudioFormats (juce::AudioFormatManager& formats);
+
+/** Whether a reader's header is decodable, given the file's size and the bytes its audio chunk
+    holds (-1 when the container names none). */
+using SampleReaderCheck = std::function<bool (const juce::AudioFormatReader& reader, juce::int64 streamBytes,
+                                              juce::int64 audioBytes)>;
+
+/** A reader on the file from the first format of the list that reads it, or nullptr. The chunk
+    list is checked before the reader parses it (a chunk that claims more than the file holds would
+    make the reader allocate its claim); the first format that reads the file decides, so a header
+    that check refuses refuses the file. */
+std::unique_ptr<juce::AudioFormatReader> openCheckedSampleReader (juce::AudioFormatManager& formats,
+                                                                  const juce::File& file,
+                                                                  const SampleReaderCheck& check);
 
 /** True when the file is a readable audio file: a format of the list accepts the file, a reader
     opens on it, and what its header claims is decodable (channels, rate, length within the
