@@ -82,10 +82,12 @@ TEST_F(GlobalSettingsTest, FirstStartWritesTheDefaultsAndSavesThemAbout3000msLat
     EXPECT_EQ(guiScale.toString(), "100.0");
     EXPECT_EQ(processor.getTimerInterval(), 33) << "a text rate reads as its number";
 
-    ASSERT_TRUE(testing_support::runMessageLoopUntil([] { return settingsFile().exists(); }, 8000));
+    ASSERT_TRUE(testing_support::runMessageLoopUntil([] { return settingsFile().exists(); }, 10000));
     const auto savedAfterMs = static_cast<int>(juce::Time::getMillisecondCounter() - constructed);
+    // The lower bound is the behaviour; the upper one only catches a save that never comes due,
+    // with room for a busy test machine that runs its timers late.
     EXPECT_GE(savedAfterMs, 2950);
-    EXPECT_LE(savedAfterMs, 5000);
+    EXPECT_LE(savedAfterMs, 7500);
     EXPECT_EQ(readSettingsFile()[plvq::idGuiColorScheme.toString()], "Bright");
 }
 

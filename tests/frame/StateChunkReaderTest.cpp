@@ -155,10 +155,12 @@ TEST(StateChunkReader, RefusesNestingDeeperThanTheLimit)
         deep.insert(deep.end(), { 'n', 0, 0, 1 });
     EXPECT_FALSE(read(deep).isValid());
 
-    juce::String deepXml("<?xml version=\"1.0\"?>");
+    // Built in a stream: appending to a juce::String 100000 times copies it each time.
+    juce::MemoryOutputStream deepXml;
+    deepXml << "<?xml version=\"1.0\"?>";
     for (int i = 0; i < 100000; ++i)
         deepXml << "<n>";
-    EXPECT_FALSE(read(toBytes(deepXml)).isValid());
+    EXPECT_FALSE(read(toBytes(deepXml.toString())).isValid());
 }
 
 TEST(StateChunkReader, SurvivesRandomDamage)
