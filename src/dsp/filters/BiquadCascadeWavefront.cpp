@@ -52,7 +52,7 @@ struct Unit
     /** BiquadCascade::tick, lane by lane, in the same order. */
     Lanes tick(Lanes x) noexcept
     {
-        const Lanes y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        const Lanes y = b0 * x + b1 * x1 + b2 * x2 - a2 * y2 - a1 * y1;
         x2 = x1;
         x1 = x;
         y2 = y1;

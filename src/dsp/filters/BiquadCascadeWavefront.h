@@ -7,7 +7,7 @@ namespace plvq
 /** Runs a few biquad sections with fixed coefficients in series over a block in one pass.
 
     Section by section, each sample waits for the feedback of the one before it (multiply,
-    subtract, subtract), so one section alone leaves most of the pipeline idle. Here the sections
+    subtract), so one section alone leaves most of the pipeline idle. Here the sections
     of a group work on the block together, section g skewSamples × g steps behind section 0, so
     their recursions are independent and overlap; section g reads its input from the buffer,
     where section g − 1 wrote it. Pairs of recursions share one two-lane vector operation
@@ -24,7 +24,7 @@ class BiquadCascadeWavefront
 public:
     /** Steps between neighbouring sections of one channel: more than the hand-over through the
         buffer (round, store, load, widen, multiply, four additions: ~30 cycles) divided by the
-        ~10 cycles of one feedback step, so that the hand-over never stalls. */
+        ~6 cycles of one feedback step, so that the hand-over never stalls. */
     static constexpr int skewSamples = 8;
 
     /** Largest groups: four sections in two vectors on one channel (six would spill the states

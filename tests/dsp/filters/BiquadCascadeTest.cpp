@@ -51,7 +51,7 @@ struct ReferenceBiquad
 
     double tick(const BiquadCascade::Coefficients& c, double x)
     {
-        const double y = c.b0 * x + c.b1 * x1 + c.b2 * x2 - c.a1 * y1 - c.a2 * y2;
+        const double y = c.b0 * x + c.b1 * x1 + c.b2 * x2 - c.a2 * y2 - c.a1 * y1;
         x2 = x1;
         x1 = x;
         y2 = y1;
