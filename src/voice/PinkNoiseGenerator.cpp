@@ -80,15 +80,16 @@ void PinkNoiseGenerator::generateBlock (float* out) noexcept
     for (int j = 0; j < blockSize; ++j)
     {
         const std::uint32_t m = j == 0 ? slowMask : inBlockMasks[static_cast<std::size_t> (j)];
-        const std::uint32_t bit = shiftRegister >> 31;
+        // All ones when the register's top bit is set: the random bit selects by masking, since a
+        // branch on it would be mispredicted half the time.
+        const std::uint32_t bitMask = 0u - (shiftRegister >> 31);
 
         decBits = (decBits & ~m) | (incBits & m);
-        if (bit != 0)
-            incBits ^= m;
+        incBits ^= m & bitMask;
 
         const std::uint32_t before = accumulator;
         accumulator = accumulator + incBits - decBits;
-        shiftRegister = (shiftRegister << 1) ^ (bit != 0 ? feedbackMask : 0u);
+        shiftRegister = (shiftRegister << 1) ^ (feedbackMask & bitMask);
 
         float level;
         std::memcpy (&level, &before, sizeof (level));

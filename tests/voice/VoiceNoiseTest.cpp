@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <vector>
@@ -280,6 +281,56 @@ TEST (PinkNoiseGenerator, BlocksAndRegisters)
     }
     EXPECT_TRUE (differ);
     std::cout << "pink RMS " << std::sqrt (sumSquares / 65536.0) << "\n";
+}
+
+TEST (PinkNoiseGenerator, MatchesAPlainBlockLoop)
+{
+    // The block algorithm written out with branches and tables filled at run time, over 300
+    // blocks (the block counter wraps at 256), from the register a new generator starts with.
+    plvq::PinkNoiseGenerator generator;
+    std::uint32_t reg = generator.getShiftRegister(), inc = 0x4cccc, dec = 0x4cccc, accu = 0x40400000;
+    const double a[6] { 1.190566, 0.162580, 0.002208, 0.025475, -0.001522, 0.007322 };
+    const double b[6] { 0.001774, 0.004529, -0.001561, 0.000776, -0.000486, 0.002017 };
+    float tableA[64], tableB[64];
+    for (int n = 0; n < 64; ++n)
+    {
+        double sa = 0.0, sb = 0.0;
+        for (int k = 0; k < 6; ++k)
+        {
+            const double sign = (n >> k) & 1 ? 1.0 : -1.0;
+            sa += 0.0625 * a[k] * sign;
+            sb += 0.0625 * b[k] * sign;
+        }
+        tableA[n] = (float) (sa - 3.0);
+        tableB[n] = (float) sb;
+    }
+    auto maskFor = [] (std::uint32_t top, unsigned i) {
+        int zeros = 0;
+        while ((i & 1u) == 0u)
+        {
+            i >>= 1;
+            ++zeros;
+        }
+        return top >> zeros;
+    };
+    for (int block = 0; block < 300; ++block)
+    {
+        const std::uint32_t slow = block % 256 == 0 ? 0u : maskFor (0x4000u, (unsigned) (block % 256));
+        for (unsigned j = 0; j < 16; ++j)
+        {
+            const std::uint32_t m = j == 0 ? slow : maskFor (0x40000u, j);
+            const bool bit = (reg & 0x80000000u) != 0;
+            dec = (dec & ~m) | (inc & m);
+            if (bit)
+                inc ^= m;
+            float level;
+            std::memcpy (&level, &accu, sizeof (level));
+            accu = accu + inc - dec;
+            reg = (reg << 1) ^ (bit ? 0x46000001u : 0u);
+            const float expected = (tableB[(reg >> 6) & 63] + tableA[reg & 63]) + level;
+            ASSERT_EQ (generator.next(), expected) << "block " << block << " value " << j;
+        }
+    }
 }
 
 TEST (VoiceNoise, VoiceStartLeavesThePinkAndRandomSequencesRunning)
