@@ -1,4 +1,6 @@
 #include "dsp/analysis/RealFft.h"
+#include "support/AllocationCounter.h"
+#include "voice/PolyBLEP.h"
 #include "voice/VoiceNoise.h"
 
 #include <juce_core/juce_core.h>
@@ -463,4 +465,39 @@ TEST (NoiseHighpass, ACutoffChangeLaterInTheCallFiltersTheRunUpToTheTick)
     runReference (reference, expected);
     for (int i = 0; i < 128; ++i)
         ASSERT_EQ (voiceSignal[(size_t) i], expected[(size_t) i]) << "sample " << i << " seed " << seed;
+}
+
+TEST (VoiceNoise, VoiceStartAndRenderingMakeNoHeapCalls)
+{
+    // Everything a synth voice does with its sources on the audio thread: start (with a new
+    // sample rate), every colour and waveform per sample, ticks with changing cutoffs, the runs.
+    VoiceNoise noise;
+    plvq::PolyBLEP osc;
+    std::vector<float> row (512);
+    long calls = 0;
+    {
+        ScopedAllocationCounter counter;
+        for (const double rate : { 44100.0, 96000.0 })
+        {
+            osc.setSampleRate (rate);
+            osc.startWaveform (1);
+            noise.start (rate, 440.0, 1.5f);
+            int controlCounter = 1;
+            for (int i = 0; i < 512; ++i)
+            {
+                row[(size_t) i] = noise.nextWhite() + noise.nextBrown() + noise.nextPink() + osc.getTriangle()
+                                  + osc.getSaw() + osc.getSquare() + osc.getSine();
+                const float playRate = 1.0f + (float) i * 0.01f;
+                osc.advance (playRate, 440.0);
+                if (controlCounter == 0)
+                    noise.highpass.controlTick (440.0, playRate, row.data(), i);
+                controlCounter = (controlCounter + 1) & 31;
+            }
+            noise.highpass.finishBlock (row.data(), 512);
+        }
+        calls = counter.getCount();
+    }
+    EXPECT_EQ (calls, 0);
+    for (float v : row)
+        ASSERT_TRUE (std::isfinite (v));
 }
