@@ -32,8 +32,8 @@ namespace plvq
     call that finishes it releases the sound, which the generator sees as hasSound() false.
 
     Threads: construction and destruction on the message thread; everything else on the audio
-    thread, lock-free and allocation-free (start allocates only for an envelope of more than
-    VoiceEnvelope::preparedPoints points). Units: seconds, samples, linear gains.
+    thread, lock-free and allocation-free (the envelope target records for every point an
+    envelope can have are made at construction). Units: seconds, samples, linear gains.
 */
 class ThudraGenerator::Voice
 {

@@ -4,42 +4,40 @@
 
 namespace plvq
 {
-VoiceEnvelope::VoiceEnvelope (ModulationEngine& engineToUse, int speedIdBase, int levelIdBase)
-    : engine (engineToUse), speedBase (speedIdBase), levelBase (levelIdBase)
+VoiceEnvelope::VoiceEnvelope (ModulationEngine& engineToUse, int speedBase, int levelBase) : engine (engineToUse)
 {
     envelope.reserveForVoice();
+
+    // One speed target per section and one level target per point, for as many points as an
+    // envelope can have.
     speedRecords.reserve ((size_t) Envelope::maxSegments);
-    levelRecords.reserve ((size_t) Envelope::maxSegments + 1);
-    speedTargets.reserve ((size_t) Envelope::maxSegments);
-    levelTargets.reserve ((size_t) Envelope::maxSegments + 1);
-    ensureTargets (preparedPoints);
+    levelRecords.reserve ((size_t) Envelope::maxSegments);
+    for (int k = 0; k < Envelope::maxSegments; ++k)
+    {
+        speedRecords.emplace_back (speedBase + k);
+        levelRecords.emplace_back (levelBase + k);
+    }
+    registerTargets (preparedPoints);
 }
 
-void VoiceEnvelope::ensureTargets (int numPoints)
+void VoiceEnvelope::registerTargets (int numPoints) noexcept
 {
     // One speed target per section, one level target per point plus one more (a rule on the level
     // of the point after the last one has a record to feed, as on the section count before).
     numPoints = std::clamp (numPoints, 1, Envelope::maxSegments);
-    while ((int) speedTargets.size() < numPoints)
-    {
-        speedRecords.push_back (std::make_unique<ModulationEngine::Target> (speedBase + (int) speedTargets.size()));
-        speedTargets.push_back (speedRecords.back().get());
-        engine.addTarget (speedTargets.back());
-    }
-    while ((int) levelTargets.size() < numPoints + 1 && (int) levelTargets.size() < Envelope::maxSegments)
-    {
-        levelRecords.push_back (std::make_unique<ModulationEngine::Target> (levelBase + (int) levelTargets.size()));
-        levelTargets.push_back (levelRecords.back().get());
-        engine.addTarget (levelTargets.back());
-    }
+    while (numSpeedRegistered < numPoints && engine.addTargetWithinRoom (&speedRecords[(size_t) numSpeedRegistered]))
+        ++numSpeedRegistered;
+
+    const int numLevels = std::min (numPoints + 1, Envelope::maxSegments);
+    while (numLevelRegistered < numLevels && engine.addTargetWithinRoom (&levelRecords[(size_t) numLevelRegistered]))
+        ++numLevelRegistered;
 }
 
-void VoiceEnvelope::copyFrom (const Envelope& source, double sampleRate)
+void VoiceEnvelope::copyFrom (const Envelope& source, double sampleRate) noexcept
 {
     envelope.copyFrom (source);
     envelope.setSampleRate (sampleRate);
-    if (envelope.getNumSegments() > (int) speedTargets.size())
-        ensureTargets (envelope.getNumSegments());
+    registerTargets (envelope.getNumSegments());
 }
 
 void VoiceEnvelope::setLevelBases() noexcept
@@ -47,8 +45,8 @@ void VoiceEnvelope::setLevelBases() noexcept
     const int numSegments = envelope.getNumSegments();
     // An envelope without sections (damaged data) holds level 0 rather than a former voice's base.
     if (numSegments == 0)
-        engine.setTargetBase (*levelTargets[0], 0.0f);
+        engine.setTargetBase (levelRecords[0], 0.0f);
     for (int k = 0; k < numSegments; ++k)
-        engine.setTargetBase (*levelTargets[(size_t) k], (float) envelope.segments[(size_t) k].targetLevel);
+        engine.setTargetBase (levelRecords[(size_t) k], (float) envelope.segments[(size_t) k].targetLevel);
 }
 } // namespace plvq

@@ -3,7 +3,6 @@
 #include "generator/envelope/Envelope.h"
 #include "generator/modulation/ModulationEngine.h"
 
-#include <memory>
 #include <vector>
 
 namespace plvq
@@ -12,24 +11,28 @@ namespace plvq
     rules may feed: the speed of section k (target id speedBase + k, a factor) and the level of
     point k (id levelBase + k, 0..1). The render loop reads the target outputs as they stand.
 
-    The target records are owned here and registered with the voice's engine. Room for the first
-    `preparedPoints` points is made at construction; an envelope with more points adds records at
-    voice start (an allocation, and the only one a start can make). Records never go away while the
-    voice exists, so a rule may still reach one that the current envelope does not use.
+    The target records are owned here: all Envelope::maxSegments speed and level records are made
+    at construction (200 records of 40 bytes, 8 KB), so a voice start never allocates whatever the
+    envelope's point count. They are registered with the voice's engine as envelopes need them:
+    the first `preparedPoints` points at construction, and at a voice start every section and
+    every point plus one more of the envelope being started (within the room the engine reserved).
+    Registered records stay registered while the voice exists, so a rule without a range expands
+    over the points the voice has played so far, and may still reach one that the current
+    envelope does not use.
 
     Threads: construction on the message thread; everything else on the audio thread.
 */
 class VoiceEnvelope
 {
 public:
-    /** Points prepared at construction: the editors' envelopes rarely have more. */
+    /** Points whose records are registered at construction: the editors' envelopes rarely have more. */
     static constexpr int preparedPoints = Envelope::reservedSegments;
 
     VoiceEnvelope (ModulationEngine& engine, int speedBase, int levelBase);
 
     /** Copies source (segments and state) with increments for sampleRate and makes sure every
-        section has its speed target and every point its level target. */
-    void copyFrom (const Envelope& source, double sampleRate);
+        section has its speed target and every point its level target registered. */
+    void copyFrom (const Envelope& source, double sampleRate) noexcept;
 
     /** Voice start: the level target of each point takes that point's level as its base. */
     void setLevelBases() noexcept;
@@ -40,7 +43,7 @@ public:
     float step (float pitchFactor) noexcept
     {
         const int k = envelope.levelSegment;
-        envelope.speed = (double) (speedTargets[(size_t) k]->output * pitchFactor);
+        envelope.speed = (double) (speedRecords[(size_t) k].output * pitchFactor);
         return valueAfterStep (k, envelope.getNextValue());
     }
 
@@ -54,10 +57,10 @@ public:
     /** The speed for the next step, from the section the last step left. */
     void setSpeed (float pitchFactor) noexcept
     {
-        envelope.speed = (double) (speedTargets[(size_t) envelope.levelSegment]->output * pitchFactor);
+        envelope.speed = (double) (speedRecords[(size_t) envelope.levelSegment].output * pitchFactor);
     }
 
-    float level (int point) const noexcept { return levelTargets[(size_t) point]->output; }
+    float level (int point) const noexcept { return levelRecords[(size_t) point].output; }
 
     /** The stored level of the last section's end point; 0 for an envelope without sections. */
     double lastStoredLevel() const noexcept
@@ -76,11 +79,12 @@ private:
         return (level (k) - start) * r + start;
     }
 
-    void ensureTargets (int numPoints);
+    void registerTargets (int numPoints) noexcept;
 
     ModulationEngine& engine;
-    const int speedBase, levelBase;
-    std::vector<std::unique_ptr<ModulationEngine::Target>> speedRecords, levelRecords;
-    std::vector<ModulationEngine::Target*> speedTargets, levelTargets;
+    /** Record k has id speedBase + k or levelBase + k; both hold maxSegments records, built once
+        (the engine points into them, so they never reallocate). */
+    std::vector<ModulationEngine::Target> speedRecords, levelRecords;
+    int numSpeedRegistered = 0, numLevelRegistered = 0;
 };
 } // namespace plvq

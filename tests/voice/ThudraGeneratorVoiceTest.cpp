@@ -537,3 +537,68 @@ TEST (GeneratorVoice, AStartOffsetRunsTheEnvelopeIntoItsCourse)
     f.voice.render (1, f.rows);
     EXPECT_NEAR (f.rows[0][0], plvq::AmplitudeCurve::apply (0.5f), 1.0e-6f);
 }
+
+TEST (GeneratorVoice, AHundredPointEnvelopeStartsWithoutHeapCallsAndReachesEveryPoint)
+{
+    // 100 points of 1 ms each, alternating between two levels, with a rule that doubles the speed
+    // of section 60 and one that lifts point 80 by 20 %: records far beyond the first sixteen
+    // points must exist, be registered and be fed, and the start must not make them.
+    constexpr int numPoints = plvq::Envelope::maxSegments;
+    std::vector<std::pair<double, double>> points { { 0.0, 0.0 } };
+    std::vector<float> levels { 0.0f };
+    for (int k = 1; k < numPoints; ++k)
+    {
+        const double level = (k % 2 == 1) ? 0.7 : 0.2;
+        points.emplace_back (1.0, level);
+        levels.push_back (k == 80 ? 20.0f * 0.01f + (float) level : (float) level); // as the level target computes it
+    }
+
+    VoiceFixture f;
+    f.sources[plvq::modulationsource::userKnobA] = 1.0f;
+    auto warmUp = makeSample (1000, one);
+    setVolumeEnvelope (*warmUp, { { 0, 0 }, { 1, 1 } });
+    f.start (warmUp.get()); // a first start outside the count, with a two-point envelope
+
+    auto sample = makeSample (6000, one);
+    setVolumeEnvelope (*sample, points);
+    sample->edit ([] (plvq::TriggerSound::Settings& s) {
+        s.fixedRules[1] = { plvq::modulationsource::userKnobA, plvq::modulationtarget::volumeEnvelopeSpeed + 60, 1.0f, 1.0f };
+        s.fixedRules[2] = { plvq::modulationsource::userKnobA, plvq::modulationtarget::volumeEnvelopeLevel + 80, 0.0f, 20.0f };
+    });
+
+    constexpr int total = 4600; // 99 ms of sections at 44.1 kHz, and some of the held end level
+    std::vector<float> left ((size_t) total);
+    {
+        ScopedAllocationCounter counter;
+        f.start (sample.get());
+        for (int done = 0; done < total; done += 512)
+        {
+            const int n = std::min (512, total - done);
+            f.voice.render (n, f.rows);
+            std::copy (f.rows[0], f.rows[0] + n, left.begin() + done);
+        }
+        EXPECT_EQ (counter.getCount(), 0);
+    }
+    ASSERT_EQ (f.voice.getVolumeEnvelope().getNumSegments(), numPoints);
+
+    // The direct computation of the envelope, as in VolumeEnvelopeStepsPerSampleAsTheDirectComputation.
+    int section = 1;
+    double progress = 0.0;
+    for (int i = 0; i < total; ++i)
+    {
+        float level = levels.back();
+        if (section < numPoints)
+        {
+            const float r = (float) progress;
+            level = (levels[(size_t) section] - levels[(size_t) section - 1]) * r + levels[(size_t) section - 1];
+            progress = (section == 60 ? 2.0 : 1.0) * (1000.0 / 44100.0) + progress;
+            if (progress >= 1.0)
+            {
+                ++section;
+                progress = 0.0;
+            }
+        }
+        ASSERT_FLOAT_EQ (left[(size_t) i], plvq::AmplitudeCurve::apply (level)) << "sample " << i << " section " << section;
+    }
+    EXPECT_EQ (section, numPoints) << "the course ends within the rendered samples";
+}

@@ -49,12 +49,25 @@ struct ModulationEngine::Index
 ModulationEngine::Target::Target (int targetId)
     : id (targetId), output (modulationtarget::outputWithoutRules (targetId))
 {
-    rules.reserve (ruleCapacity);
 }
 
-ModulationEngine::Source::Source (int sourceId, int ruleCapacity) : id (sourceId)
+void ModulationEngine::Target::detachRules() noexcept
 {
-    rules.reserve (static_cast<size_t> (juce::jmax (0, ruleCapacity)));
+    firstRule = nullptr;
+    lastRule = nullptr;
+    numRules = 0;
+}
+
+ModulationEngine::Source::Source (int sourceId, int maxRulesToAttach)
+    : maxRules (juce::jmax (0, maxRulesToAttach)), id (sourceId)
+{
+}
+
+void ModulationEngine::Source::detachRules() noexcept
+{
+    firstRule = nullptr;
+    lastRule = nullptr;
+    numRules = 0;
 }
 
 ModulationEngine::ModulationEngine (int maxRulesToHold)
@@ -72,6 +85,25 @@ void ModulationEngine::addTarget (Target* target)
 {
     if (target != nullptr)
         index->targets.insert_or_assign (target->id, target);
+}
+
+bool ModulationEngine::addTargetWithinRoom (Target* target) noexcept
+{
+    if (target == nullptr)
+        return false;
+
+    auto& targets = index->targets;
+    if (const auto found = targets.find (target->id); found != targets.end())
+    {
+        found->second = target;
+        return true;
+    }
+
+    if (targets.size() >= targets.capacity())
+        return false;
+
+    targets.emplace (target->id, target);
+    return true;
 }
 
 void ModulationEngine::addSource (Source* source)
@@ -99,10 +131,15 @@ void ModulationEngine::clearRules() noexcept
     index->sourceStart.fill (0);
 
     // The records would otherwise point into the emptied storage until connectRules.
+    detachAll();
+}
+
+void ModulationEngine::detachAll() noexcept
+{
     for (auto& entry : index->targets)
-        entry.second->rules.clear();
+        entry.second->detachRules();
     for (auto& entry : index->sources)
-        entry.second->rules.clear();
+        entry.second->detachRules();
 }
 
 bool ModulationEngine::addRule (int source, int target, float min, float max) noexcept
@@ -153,48 +190,53 @@ void ModulationEngine::connectRules() noexcept
         bySource[static_cast<size_t> (starts[s] + next[s]++)] = &rule;
     }
 
-    for (auto& entry : index->targets)
-        entry.second->rules.clear();
-    for (auto& entry : index->sources)
-        entry.second->rules.clear();
+    detachAll();
 
+    // Appending at the tail keeps each record's rules in the order they were added, so a target
+    // sums its rule outputs in that order and the float sum comes out the same on every start.
     for (auto& rule : rules)
     {
+        rule.nextOnTarget = nullptr;
+        rule.nextOnSource = nullptr;
+
         if (! rule.feedsTarget())
             continue;
 
-        if (rule.sourceRecord != nullptr)
+        if (auto* source = rule.sourceRecord)
         {
-            auto& list = rule.sourceRecord->rules;
-            if (list.size() < list.capacity())
-                list.push_back (&rule);
+            if (source->numRules < source->maxRules)
+            {
+                (source->lastRule != nullptr ? source->lastRule->nextOnSource : source->firstRule) = &rule;
+                source->lastRule = &rule;
+                ++source->numRules;
+            }
             else
+            {
                 ++numRefusedForRoom;
+            }
         }
 
-        auto& list = rule.targetRecord->rules;
-        if (list.size() < list.capacity())
-            list.push_back (&rule);
+        auto& target = *rule.targetRecord;
+        if (target.numRules < Target::ruleCapacity)
+        {
+            (target.lastRule != nullptr ? target.lastRule->nextOnTarget : target.firstRule) = &rule;
+            target.lastRule = &rule;
+            ++target.numRules;
+        }
         else
+        {
             ++numRefusedForRoom;
+        }
     }
 }
 
 void ModulationEngine::updateTarget (Target& target) noexcept
 {
-    const auto numRules = target.rules.size();
-
-    if (numRules == 1)
+    if (const auto* rule = target.firstRule)
     {
-        applyTargetValue (target, target.rules.front()->output);
-        return;
-    }
-
-    if (numRules >= 2)
-    {
-        float sum = target.rules[0]->output;
-        for (size_t i = 1; i < numRules; ++i)
-            sum += target.rules[i]->output;
+        float sum = rule->output;
+        for (rule = rule->nextOnTarget; rule != nullptr; rule = rule->nextOnTarget)
+            sum += rule->output;
         applyTargetValue (target, sum);
         return;
     }
@@ -259,7 +301,7 @@ void ModulationEngine::setSourceValue (int source, float value) noexcept
 
 void ModulationEngine::setSourceValue (Source& source, float value) noexcept
 {
-    for (auto* rule : source.rules)
+    for (auto* rule = source.firstRule; rule != nullptr; rule = rule->nextOnSource)
     {
         if (value == rule->lastValue || std::isnan (value) || std::isnan (rule->lastValue))
             return;

@@ -25,7 +25,10 @@ namespace plvq
     One engine per voice, built with it on the message thread. Everything else runs on the audio
     thread and allocates nothing: the rule storage and the indexes get their room at construction,
     a rule beyond that room is refused and counted. Target and source records are owned by the
-    voice; the engine only points at them.
+    voice; the engine only points at them. A record holds no storage of its own: its rules are
+    chained through the rules themselves (nextOnTarget, nextOnSource) in the order they were added,
+    so a voice can afford a record for every envelope section and point (600 records of 40 bytes,
+    where a list of room for 64 rule pointers in each would take 300 KB per voice).
 */
 class ModulationEngine
 {
@@ -45,6 +48,8 @@ public:
         float output = -1.0f;    ///< min + (max - min) * lastValue
         Target* targetRecord = nullptr;
         Source* sourceRecord = nullptr; ///< set for the envelope sources 2 and 3 only
+        Rule* nextOnTarget = nullptr;   ///< the next rule attached to the same target record
+        Rule* nextOnSource = nullptr;   ///< the next rule attached to the same source record
 
         /** True when the rule can change its target at all (min or max not 0). */
         bool feedsTarget() const noexcept { return min != 0.0f || max != 0.0f; }
@@ -53,10 +58,16 @@ public:
     /** One target of one voice. */
     struct Target
     {
-        /** Output with no rule for the id (level targets: 0); room for ruleCapacity rules. */
+        /** Output with no rule for the id (level targets: 0); no rules attached. */
         explicit Target (int targetId);
 
-        std::vector<Rule*> rules; ///< attached rules, never more than ruleCapacity
+        bool hasRules() const noexcept { return firstRule != nullptr; }
+        /** Forgets the attached rules (the rules themselves stay where they are). */
+        void detachRules() noexcept;
+
+        Rule* firstRule = nullptr; ///< attached rules in the order added, chained by nextOnTarget
+        Rule* lastRule = nullptr;
+        int numRules = 0;    ///< never more than ruleCapacity
         int id = 0;
         float input = 0.0f;  ///< the sum last converted
         float output = 0.0f; ///< what the render loops read
@@ -69,9 +80,17 @@ public:
     /** An envelope source of one voice (2 or 3), fed by the render loop once per sample. */
     struct Source
     {
-        explicit Source (int sourceId, int ruleCapacity = defaultMaxRules);
+        /** A source that takes up to maxRulesToAttach rules (further ones are left out and counted). */
+        explicit Source (int sourceId, int maxRulesToAttach = defaultMaxRules);
 
-        std::vector<Rule*> rules; ///< attached rules of that source
+        bool hasRules() const noexcept { return firstRule != nullptr; }
+        /** Forgets the attached rules (the rules themselves stay where they are). */
+        void detachRules() noexcept;
+
+        Rule* firstRule = nullptr; ///< attached rules in the order added, chained by nextOnSource
+        Rule* lastRule = nullptr;
+        int numRules = 0;
+        int maxRules = defaultMaxRules;
         int id = 0;
     };
 
@@ -88,6 +107,10 @@ public:
 
     /** Registers a target record under its id, replacing a record of the same id. */
     void addTarget (Target* target);
+    /** The audio thread's addTarget: registers only within the room reserved at construction
+        (targetCapacity records), so it never allocates. False, registering nothing, when the id
+        is new and the room is full. */
+    bool addTargetWithinRoom (Target* target) noexcept;
     /** Registers a source record under its id, replacing a record of the same id. */
     void addSource (Source* source);
     /** The registered record of an id, or nullptr. */
@@ -143,6 +166,7 @@ private:
     struct Index;
 
     static void applyRuleValue (Rule& rule, float value) noexcept;
+    void detachAll() noexcept;
     void addStoredRule (const ModulationRuleData& rule) noexcept;
 
     std::vector<Rule> rules;

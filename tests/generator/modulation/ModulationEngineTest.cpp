@@ -133,7 +133,7 @@ TEST_F(ModulationEngineTest, NewTargetsAndTargetsWithoutRulesGiveTheirNeutralOut
     engine.applyTargetValue(level, 30.0f);
     engine.setTargetBase(level, 0.6f);
     EXPECT_FLOAT_EQ(level.output, 0.9f);
-    level.rules.clear();
+    level.detachRules();
     engine.updateTarget(level);
     EXPECT_EQ(level.output, 0.6f);
 
@@ -224,7 +224,7 @@ TEST_F(ModulationEngineTest, ExpansionStaysInsideItsFamily)
     startVoice({ rule(source::levelAbsolute, target::volumeEnvelopeSpeed, 1.0f, 2.0f) });
     ASSERT_EQ(engine.getRules().size(), 100u);
     EXPECT_EQ(engine.getRules().back().target, 199);
-    EXPECT_TRUE(at(200).rules.empty());
+    EXPECT_FALSE(at(200).hasRules());
 
     // Ranges reach no further than 99 either, and a negative index reaches nothing.
     ModulationRuleData stored = rule(source::levelAbsolute, target::volumeEnvelopeSpeed, 1.0f, 2.0f, { -1, 2 });
@@ -254,7 +254,7 @@ TEST_F(ModulationEngineTest, RulesThatAddNothingAreIndexedButNotAttached)
                  rule(source::levelAbsolute, target::panorama, 0.0f, 0.0f) });
 
     EXPECT_EQ(engine.getRules().size(), 2u);
-    EXPECT_TRUE(at(target::pitch).rules.empty());
+    EXPECT_FALSE(at(target::pitch).hasRules());
     engine.setSourceValue(source::levelAbsolute, 0.7f);
     EXPECT_EQ(at(target::pitch).output, 1.0f);
     EXPECT_EQ(at(target::panorama).output, 0.0f);
@@ -392,8 +392,8 @@ TEST_F(ModulationEngineTest, EnvelopeSourcesFeedTheirRulesThroughTheSourceRecord
 
     auto& modSource = *engine.findSource(source::modulationEnvelope);
     auto& filterSource = *engine.findSource(source::filterEnvelope);
-    ASSERT_EQ(modSource.rules.size(), 1u);
-    ASSERT_EQ(filterSource.rules.size(), 1u);
+    ASSERT_EQ(modSource.numRules, 1);
+    ASSERT_EQ(filterSource.numRules, 1);
 
     for (const float value : { 0.0f, 0.5f, 1.0f })
     {
@@ -424,4 +424,34 @@ TEST_F(ModulationEngineTest, LevelBasesCombineWithRuleOutputs)
     startVoice({ rule(source::levelAbsolute, target::volumeEnvelopeLevel, -100.0f, -100.0f, { 1 }) });
     engine.setLevelBases(target::volumeEnvelopeLevel, levels, 5);
     EXPECT_EQ(at(401).output, 0.0f);
+}
+
+TEST_F(ModulationEngineTest, TargetsSumTheirRulesInTheOrderAddedUpToTheirRoom)
+{
+    // 1e8, -1e8, then 3s: summed in the order added that is 3 * 62 = 186; summed backwards the
+    // -1e8 swallows two of the 3s (float spacing 8 there) and gives 184. The rules beyond the
+    // target's room (1000 each) are left out and counted.
+    const int numStored = Target::ruleCapacity + 6;
+    std::vector<ModulationRuleData> stored;
+    for (int i = 0; i < numStored; ++i)
+    {
+        const float output = i == 0 ? 1.0e8f : i == 1 ? -1.0e8f : i < Target::ruleCapacity ? 3.0f : 1000.0f;
+        stored.push_back(rule(source::levelAbsolute, target::filterGain, output, output));
+    }
+
+    float reversed = stored[Target::ruleCapacity - 1].min;
+    for (int i = Target::ruleCapacity - 2; i >= 0; --i)
+        reversed += stored[static_cast<size_t>(i)].min;
+    ASSERT_EQ(reversed, 184.0f);
+
+    const int refusedBefore = engine.getNumRefusedForRoom();
+    startVoice(stored);
+    EXPECT_EQ(engine.getNumRefusedForRoom() - refusedBefore, 6);
+    EXPECT_EQ(at(target::filterGain).numRules, Target::ruleCapacity);
+    EXPECT_EQ(at(target::filterGain).input, 186.0f);
+    EXPECT_EQ(at(target::filterGain).output, 186.0f);
+
+    // Fed again through the source index, the sum is the same.
+    engine.setSourceValue(source::levelAbsolute, 0.25f);
+    EXPECT_EQ(at(target::filterGain).input, 186.0f);
 }
