@@ -1,7 +1,7 @@
 // Construction, destruction, prepare, reset, the tree reaction and the small host-interface
 // overrides of the product's processor. The block routine is in Thudra3AudioProcessorBlock.cpp,
 // the state hooks in Thudra3AudioProcessorState.cpp, the default tree in
-// Thudra3AudioProcessorStateTree.cpp.
+// Thudra3AudioProcessorStateTree.cpp, the editor's commands in Thudra3AudioProcessorCommands.cpp.
 
 #include "processor/Thudra3AudioProcessor.h"
 
@@ -62,6 +62,8 @@ Thudra3AudioProcessor::Thudra3AudioProcessor() : plvq::PluginProcessor(numHostPa
     samplePoolView = std::make_unique<SamplePoolSoundView>(*samplePool);
     generator = std::make_unique<plvq::ThudraGenerator>(stateTree, samplePoolView.get());
     previewPlayer = std::make_unique<SamplePreviewPlayer>(samplePool->getFormatManager());
+    undoSoundResync = std::make_unique<UndoSoundResync>(
+        *undoManager, stateTree.getChildWithName(idSampler).getChildWithName(idSList), *samplePool);
     generator->prepare(sampleRateBeforePrepare, bufferSamples);
 
     publishBlockSettings();
@@ -168,18 +170,6 @@ void Thudra3AudioProcessor::valueTreePropertyChanged(juce::ValueTree& node, cons
 void Thudra3AudioProcessor::publishBlockSettings()
 {
     settingsExchange.publish(BlockSettings::readFrom(stateTree));
-}
-
-void Thudra3AudioProcessor::handleGuiEvent(juce::ValueTree& command)
-{
-    if (command.hasType(plvq::idMidiPresetChange))
-        loadPresetByIndex(static_cast<int>(command.getProperty(plvq::idVal)));
-    else if (command.hasType(idSListPreview))
-        generator->queuePreview(static_cast<int>(command.getProperty(idStorage, -1)));
-    else if (command.hasType(idPreviewSample))
-        previewPlayer->playFile(command.getProperty(plvq::idFilePath).toString(), sampleRateHz);
-    else
-        plvq::PluginProcessor::handleGuiEvent(command);
 }
 
 float Thudra3AudioProcessor::hostParameterValue(int index) const noexcept

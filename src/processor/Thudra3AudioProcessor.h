@@ -18,6 +18,7 @@
 #include "processor/display/DetectorDisplayEvent.h"
 #include "processor/display/DisplayPublisher.h"
 #include "processor/display/SignalHistory.h"
+#include "processor/edits/UndoSoundResync.h"
 #include "processor/mix/OutputMix.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -101,8 +102,10 @@ public:
     /** The base's handling, then a new settings record when a settings node changed. */
     void valueTreePropertyChanged(juce::ValueTree& node, const juce::Identifier& property) override;
 
-    /** Serves "midipresetchange" (the n-th preset of the current preset's folder) and hands every
-        other command to the base. */
+    /** The editor's commands: test hits, auditions, the file preview, sample export, crop and
+        mixdown, portable presets, detector presets and MIDI program changes; every other
+        command goes to the base. Run on the message thread inside the call that appended the
+        node; no command reports a failure or opens an undo transaction. */
     void handleGuiEvent(juce::ValueTree& command) override;
 
     /** The base's cleaning, then the product's run-time parts: "sampler" "soverview", the sound
@@ -125,6 +128,18 @@ public:
     bool saveDetectorPreset(const juce::File& target);
     bool loadDetectorPreset(const juce::File& file);
     static juce::File getDetectorPresetFolder() { return getDataSubfolder("Detector"); }
+
+    /** The sample editor's commands on the layer whose sound id is soundId: export of the sound's
+        decoded audio as a WAV file (an existing target is replaced only by a complete file), and
+        crop to the active range and mixdown to one channel of a sample kept inside the state,
+        with undo. Each returns false, with nothing changed, when it cannot be done. */
+    bool exportSample(int soundId, const juce::File& target);
+    bool cropInternalSample(int soundId);
+    bool mixInternalSampleToMono(int soundId);
+    /** Input filter, thresholds, display value range and waveform zoom from the "Init" preset
+        (else from the state loaded at start-up), view ranges around the active ranges, nothing
+        selected; with undo. */
+    void makePresetPortable();
 
     /** The base's part, then "params" "timestamp", the display blobs while an editor is open,
         and a pending MIDI program change posted as a "midipresetchange" command. */
@@ -164,6 +179,8 @@ public:
     /** The playable sound of every layer; built with the layer list, before any state loads.
         Message thread (its getSound, any thread). */
     SamplePoolManager& getSamplePool() noexcept { return *samplePool; }
+    /** Runs the pool pass that an undo or redo of layer edits needs. */
+    UndoSoundResync& getUndoSoundResync() noexcept { return *undoSoundResync; }
 
     /** The pending MIDI program change (0 .. 127), or -1; sets it back to -1. Any thread. */
     int takePendingMidiProgram() noexcept { return decision.takePendingProgram(); }
@@ -209,6 +226,8 @@ private:
     /** The file preview of the sample chooser; reads through the pool's formats, so it is
         released before the pool. */
     std::unique_ptr<SamplePreviewPlayer> previewPlayer;
+    /** Follows the pool and the layer list, so it goes before the pool. */
+    std::unique_ptr<UndoSoundResync> undoSoundResync;
 
     //==============================================================================
     // Block-routine members, in the order they are built (released in reverse).

@@ -36,6 +36,11 @@ TriggerSound::Settings::Settings() : userRules (new ModulationRuleList())
     fixedRules[filterRandomRule] = makeFixedRule (source::randomEvent, target::filterFrequency, 0.0f, 0.0f);
     fixedRules[filterEnvRule] = makeFixedRule (source::filterEnvelope, target::filterFrequency, 0.0f, 1.0f);
     fixedRules[modEnvRule] = makeFixedRule (source::modulationEnvelope, target::pitch, 0.0f, 1.0f);
+
+    // As a new layer's "envmod" and "envfilter": a start point at level 0. A voice runs an envelope
+    // with one point only when that level is not 0, so a plain sound keeps its pitch and filter.
+    modEnvelope.segments[0].targetLevel = 0.0;
+    filterEnvelope.segments[0].targetLevel = 0.0;
 }
 
 //==============================================================================

@@ -1,0 +1,166 @@
+#include "processor/edits/DestructiveSampleEdits.h"
+
+#include "frame/LibraryKeys.h"
+#include "frame/ProductKeys.h"
+#include "generator/layers/LayerConversions.h"
+#include "generator/sample/SampleWavEncoding.h"
+#include "processor/edits/InternalSampleData.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+using namespace plvq;
+
+namespace
+{
+/** A view-range end in ms as a frame of the cropped audio: ms at rate r, less the removed start
+    a, truncated toward zero and cut to 0 .. length. A value that is not a number counts as 0. */
+int viewFrameAfterCrop(double ms, double rateHz, int removedStart, int length)
+{
+    const double frames = ms * rateHz * 0.001 - static_cast<double>(removedStart);
+    if (std::isnan(frames) || frames <= 0.0)
+        return 0;
+    return static_cast<int>(std::min(std::trunc(frames), static_cast<double>(length)));
+}
+
+double finiteOr(const juce::var& value, double fallback)
+{
+    const double number = value.isVoid() ? fallback : static_cast<double>(value);
+    return std::isfinite(number) ? number : fallback;
+}
+
+/** Writes the edited audio back and brings the pool in step. */
+bool storeEdit(SamplePoolManager& pool, juce::ValueTree& layer, const juce::MemoryBlock& wav,
+               juce::UndoManager* undoManager)
+{
+    if (! InternalSampleData::writeEncoded(pool, layer, wav, undoManager))
+        return false;
+    pool.syncSounds(false);
+    return true;
+}
+} // namespace
+
+//==============================================================================
+bool DestructiveSampleEdits::exportSample(SamplePoolManager& pool, int soundId, const juce::File& file)
+{
+    const auto* sample = pool.getSample(soundId);
+    if (sample == nullptr)
+        return false;
+
+    const auto& data = *sample->getSettingsAs<TriggerSample::Settings>()->sampleAudio;
+    juce::MemoryBlock wav;
+    encodeWavToMemory(data.sampleRate, data.getAudio(), data.bitsPerSample, wav);
+    return replaceFileContent(file, wav);
+}
+
+bool DestructiveSampleEdits::replaceFileContent(const juce::File& file, const juce::MemoryBlock& bytes)
+{
+    if (bytes.isEmpty() || ! juce::File::isAbsolutePath(file.getFullPathName()) || file.isDirectory()
+        || ! file.getParentDirectory().isDirectory())
+        return false;
+
+    juce::TemporaryFile temporary(file, juce::TemporaryFile::useHiddenFile);
+    {
+        juce::FileOutputStream stream(temporary.getFile());
+        if (! stream.openedOk() || ! stream.write(bytes.getData(), bytes.getSize()))
+            return false;
+        stream.flush();
+        if (stream.getStatus().failed() || stream.getPosition() != static_cast<juce::int64>(bytes.getSize()))
+            return false;
+    }
+    if (temporary.getFile().getSize() != static_cast<juce::int64>(bytes.getSize()))
+        return false;
+
+#if JUCE_WINDOWS
+    return temporary.overwriteTargetFileWithTemporary();
+#else
+    // rename() swaps the new file in atomically; juce::File::moveFileTo deletes the target first,
+    // which would leave no file at all if the rename then failed.
+    return std::rename(temporary.getFile().getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()) == 0;
+#endif
+}
+
+//==============================================================================
+bool DestructiveSampleEdits::cropInternalSample(SamplePoolManager& pool, int soundId, juce::UndoManager* undoManager)
+{
+    auto layer = pool.findLayerBySoundId(soundId);
+    juce::AudioBuffer<float> audio;
+    int bitsPerSample = 32;
+    double sampleRate = layerconversion::defaultSampleRate;
+    if (! InternalSampleData::read(pool, layer, audio, bitsPerSample, sampleRate))
+        return false;
+
+    // The editor keeps 0 <= min <= max <= length; a range from elsewhere is cut to the audio. A
+    // layer without an active range plays all of it, so all of it is kept.
+    const int numFrames = audio.getNumSamples();
+    auto activeRange = layer.getChildWithName(idActRange);
+    const int start = juce::jlimit(0, numFrames, layerconversion::readInt(activeRange.getProperty(idMin, 0), 0));
+    const int end = juce::jlimit(start, numFrames,
+                                 layerconversion::readInt(activeRange.getProperty(idMax, numFrames), numFrames));
+    const int length = end - start;
+
+    auto viewRange = layer.getChildWithName(idVisRange);
+    const double viewMinMs = finiteOr(viewRange.getProperty(idMin), 0.0);
+    const double viewMaxMs = std::max(finiteOr(viewRange.getProperty(idMax), 0.0), viewMinMs);
+
+    if (start > 0)
+        for (int channel = 0; channel < audio.getNumChannels(); ++channel)
+        {
+            auto* samples = audio.getWritePointer(channel);
+            std::copy(samples + start, samples + end, samples);
+        }
+    audio.setSize(audio.getNumChannels(), length, true, false, true);
+
+    // Encoded before the ranges change, so an edit that cannot be stored changes nothing.
+    juce::MemoryBlock wav;
+    encodeWavToMemory(sampleRate, audio, bitsPerSample, wav);
+    if (wav.isEmpty())
+        return false;
+
+    if (activeRange.isValid())
+    {
+        activeRange.setProperty(idMin, 0, undoManager);
+        activeRange.setProperty(idMax, length, undoManager);
+    }
+
+    if (viewRange.isValid())
+    {
+        double rateHz = finiteOr(layer.getProperty(idSampleRate), 0.0);
+        if (rateHz <= 0.0)
+            rateHz = layerconversion::defaultSampleRate;
+        const double minMs = viewFrameAfterCrop(viewMinMs, rateHz, start, length) * 1000.0 / rateHz;
+        const double maxMs = std::max(viewFrameAfterCrop(viewMaxMs, rateHz, start, length) * 1000.0 / rateHz, minMs);
+        viewRange.setProperty(idMin, minMs, undoManager);
+        viewRange.setProperty(idMax, maxMs, undoManager);
+    }
+
+    return storeEdit(pool, layer, wav, undoManager);
+}
+
+bool DestructiveSampleEdits::mixInternalSampleToMono(SamplePoolManager& pool, int soundId,
+                                                     juce::UndoManager* undoManager)
+{
+    auto layer = pool.findLayerBySoundId(soundId);
+    juce::AudioBuffer<float> audio;
+    int bitsPerSample = 32;
+    double sampleRate = layerconversion::defaultSampleRate;
+    if (! InternalSampleData::read(pool, layer, audio, bitsPerSample, sampleRate))
+        return false;
+
+    const int numChannels = audio.getNumChannels();
+    if (numChannels < 1)
+        return false;
+
+    for (int channel = 1; channel < numChannels; ++channel)
+        audio.addFrom(0, 0, audio, channel, 0, audio.getNumSamples());
+    audio.setSize(1, audio.getNumSamples(), true, false, true);
+
+    const float gain = 1.0f / static_cast<float>(numChannels);
+    if (gain != 1.0f)
+        audio.applyGain(0, 0, audio.getNumSamples(), gain);
+
+    juce::MemoryBlock wav;
+    encodeWavToMemory(sampleRate, audio, bitsPerSample, wav);
+    return storeEdit(pool, layer, wav, undoManager);
+}
