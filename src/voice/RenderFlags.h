@@ -10,9 +10,10 @@ namespace plvq
     Voice start sums up once per voice which features its render loop needs; the word then picks
     one loop compiled for exactly those features. The words with a variant are the members of two
     product sets (sample and synth), generated here from their factors so that the set, the
-    dispatch table and voice start cannot drift apart. The modulation-envelope, filter-envelope and
-    layer-filter factors are held at "none" until those stages exist; voice start produces no word
-    that needs them. Any thread (compile-time tables).
+    dispatch table and voice start cannot drift apart: 108 sample words and 56 synth words. Voice
+    start gives the filter-envelope bits only together with the layer filter, so the words that
+    hold 0x100 without 0x200 have loops (the same template) that no voice start selects.
+    Any thread (compile-time tables).
 */
 namespace renderflags
 {
@@ -42,12 +43,15 @@ constexpr std::array<int, 3> sampleVolumeForms { 0, volumeFollowsPitch, noVolume
 constexpr std::array<int, 7> synthSources { synth | sineOscillator, synth | triangleOscillator, synth | sawOscillator,
                                             synth | squareOscillator, synth | noise | pinkNoise,
                                             synth | noise | whiteNoise,  synth | noise | brownNoise };
-/** The envelope and filter factors built so far: "none" only. */
-constexpr std::array<int, 1> sampleModulationForms { 0 };
-constexpr std::array<int, 1> sampleFilterEnvelopeForms { 0 };
-constexpr std::array<int, 1> synthModulationForms { 0 };
-constexpr std::array<int, 1> synthFilterEnvelopeForms { 0 };
-constexpr std::array<int, 1> layerFilterForms { 0 };
+/** Modulation and filter envelope forms: not run, run on the clock, run on the sample's time base
+    (sample voices only). */
+constexpr std::array<int, 3> sampleModulationForms { 0, modulationEnvelope,
+                                                     modulationEnvelope | modulationEnvelopeFollowsPitch };
+constexpr std::array<int, 3> sampleFilterEnvelopeForms { 0, filterEnvelope,
+                                                         filterEnvelope | filterEnvelopeFollowsPitch };
+constexpr std::array<int, 2> synthModulationForms { 0, modulationEnvelope };
+constexpr std::array<int, 2> synthFilterEnvelopeForms { 0, filterEnvelope };
+constexpr std::array<int, 2> layerFilterForms { 0, layerFilter };
 
 constexpr std::size_t numSampleWords = sampleSources.size() * sampleVolumeForms.size() * sampleModulationForms.size()
                                        * sampleFilterEnvelopeForms.size() * layerFilterForms.size();
@@ -75,6 +79,13 @@ constexpr std::array<int, numWords> makeWords()
 }
 
 constexpr std::array<int, numWords> words = makeWords();
+static_assert (numSampleWords == 108 && numSynthWords == 56, "the two product sets of render variants");
+
+/** True for the words that voice start can produce: no filter envelope without the layer filter. */
+constexpr bool isProducible (int word) noexcept
+{
+    return (word & filterEnvelope) == 0 || (word & layerFilter) != 0;
+}
 
 /** The render-flags word of a synth voice by "osctype"; plain synth (no variant) outside 0..6. */
 constexpr int synthWord (int oscType) noexcept

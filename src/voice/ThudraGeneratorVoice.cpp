@@ -2,7 +2,10 @@
 #include "voice/ThudraGeneratorVoiceTargets.h"
 
 #include "dsp/VectorOps.h"
+#include "dsp/filters/FilterFactory.h"
+#include "dsp/filters/VoiceComb1Filter.h"
 #include "frame/ProcessWideObjects.h"
+#include "generator/modulation/FastExp2.h"
 #include "generator/sound/TriggerSynth.h"
 
 #include <cmath>
@@ -17,6 +20,50 @@ ThudraGenerator::Voice::Voice() : targets (std::make_unique<Targets>())
 
     modulation.addSource (&targets->modulationEnvelope);
     modulation.addSource (&targets->filterEnvelope);
+
+    // One filter of each layer type, so that a start only picks one. The comb is the voice's own
+    // kind, which can be put back into a new comb's state without allocating.
+    constexpr int combCode = 8;
+    for (int code = 1; code <= numLayerFilterTypes; ++code)
+        layerFilters[(size_t) (code - 1)] = code == combCode ? std::make_unique<VoiceComb1Filter> (combPreparedSampleRate)
+                                                             : createFilterByType (code);
+}
+
+bool ThudraGenerator::Voice::envelopeIsActive (const VoiceEnvelope& voiceEnvelope,
+                                               const ModulationEngine::Source& source) noexcept
+{
+    const auto& envelope = voiceEnvelope.envelope;
+    return source.hasRules()
+           && (envelope.getNumSegments() > 1
+               || (envelope.getNumSegments() == 1 && envelope.segments[0].targetLevel != 0.0));
+}
+
+void ThudraGenerator::Voice::startLayerFilter (const TriggerSound::Settings& settings) noexcept
+{
+    const int code = settings.filterType;
+    layerFilter = code >= 1 && code <= numLayerFilterTypes ? layerFilters[(size_t) (code - 1)].get() : nullptr;
+    if (layerFilter == nullptr)
+        return;
+
+    if (auto* comb = dynamic_cast<VoiceComb1Filter*> (layerFilter))
+        comb->renew();
+
+    // The base preparation: two channels and the host rate. The comb's own prepare would grow its
+    // rings for a higher rate, which is an allocation; its delay is clamped to the rings instead.
+    layerFilter->Filter::prepare (sampleRate, 2);
+    layerFilter->setPoles (settings.filterPoles);
+
+    const float frequency = (float) settings.filterFrequency * fastExp2 (targets->filterFrequency.output);
+    const float gainDb = (float) settings.filterGain + targets->filterGain.output;
+    const float bandwidth = (float) settings.filterBandwidth + targets->filterBandwidth.output;
+    layerFilter->frequencyHz = (double) clampFilterValue (frequency, minFilterFrequencyHz, maxFilterFrequencyHz);
+    layerFilter->gainDb = (double) clampFilterValue (gainDb, minFilterGainDb, maxFilterGainDb);
+    layerFilter->bandwidthOctaves =
+        (double) clampFilterValue (bandwidth, minFilterBandwidthOctaves, maxFilterBandwidthOctaves);
+    layerFilter->q = layerFilterQ;
+    layerFilter->dirty = true;
+    layerFilter->calcCoefficients();
+    layerFilter->reset();
 }
 
 ThudraGenerator::Voice::~Voice()
@@ -42,11 +89,12 @@ void ThudraGenerator::Voice::start (TriggerSound* soundToPlay, int triggerNumber
     sound = TriggerSound::SettingsHold (TriggerSound::Ptr (soundToPlay));
     const auto& settings = *sound.get();
     sampleSettings = sound.getAs<TriggerSample::Settings>();
-    const auto* synthSettings = sound.getAs<TriggerSynth::Settings>();
+    synthSettings = sound.getAs<TriggerSynth::Settings>();
 
     sampleRate = (hostSampleRate > 0.0 && std::isfinite (hostSampleRate)) ? hostSampleRate : 44100.0;
     samplePeriod = 1.0 / sampleRate;
     fadeFactor = std::pow (fadeOutFloor, 1.0 / (fadeOutSeconds * sampleRate));
+    oscillator.setSampleRate (sampleRate);
 
     volumeEnvelope.copyFrom (settings.volumeEnvelope, sampleRate);
     modulationEnvelope.copyFrom (settings.modEnvelope, sampleRate);
@@ -62,12 +110,18 @@ void ThudraGenerator::Voice::start (TriggerSound* soundToPlay, int triggerNumber
         envelope->setLevelBases();
 
     if (synthSettings != nullptr)
+    {
         for (auto* envelope : { &volumeEnvelope, &modulationEnvelope, &filterEnvelope })
             envelope->envelope.pitchTrack = false;
+        oscillator.startWaveform (synthSettings->oscType);
+        noise.start (sampleRate, synthSettings->frequency, targets->pitch.output);
+    }
 
     const double offsetMs = startOffsetSeconds * 1000.0;
     for (auto* envelope : { &volumeEnvelope, &modulationEnvelope, &filterEnvelope })
         envelope->envelope.start (offsetMs);
+
+    startLayerFilter (settings);
 
     layerGain = settings.gain;
     increment = pitchRatio * settings.pitchRatio;
@@ -86,8 +140,6 @@ void ThudraGenerator::Voice::start (TriggerSound* soundToPlay, int triggerNumber
     fadeGain = 0.0;
     controlCounter = 1;
 
-    // The modulation-envelope, filter-envelope and layer-filter bits join the word once those
-    // stages exist; until then a voice runs without them.
     if (sampleSettings != nullptr)
     {
         flags = sampleSettings->sampleAudio->getNumChannels() > 1 ? (renderflags::sample | renderflags::stereo)
@@ -100,6 +152,22 @@ void ThudraGenerator::Voice::start (TriggerSound* soundToPlay, int triggerNumber
     else
     {
         flags = synthSettings != nullptr ? renderflags::synthWord (synthSettings->oscType) : 0;
+    }
+
+    // The envelope bits. Synth copies had their pitch-tracking flags cleared above, so only a
+    // sample voice gets a tracking bit. A filter type outside 1..8 has no filter: the voice plays
+    // unfiltered, without the filter and filter-envelope bits.
+    if (envelopeIsActive (modulationEnvelope, targets->modulationEnvelope))
+        flags |= modulationEnvelope.envelope.pitchTrack ? (renderflags::modulationEnvelope
+                                                           | renderflags::modulationEnvelopeFollowsPitch)
+                                                        : renderflags::modulationEnvelope;
+    if (layerFilter != nullptr)
+    {
+        if (envelopeIsActive (filterEnvelope, targets->filterEnvelope))
+            flags |= filterEnvelope.envelope.pitchTrack ? (renderflags::filterEnvelope
+                                                           | renderflags::filterEnvelopeFollowsPitch)
+                                                        : renderflags::filterEnvelope;
+        flags |= renderflags::layerFilter;
     }
 }
 
@@ -121,6 +189,7 @@ void ThudraGenerator::Voice::releaseSound() noexcept
 {
     sound.reset();
     sampleSettings = nullptr;
+    synthSettings = nullptr;
 }
 
 void ThudraGenerator::Voice::render (int numSamples, RenderWorkRows& rows) noexcept

@@ -1,14 +1,19 @@
 #pragma once
 
+#include "dsp/filters/Filter.h"
 #include "generator/ThudraGenerator.h"
 #include "generator/envelope/Envelope.h"
 #include "generator/modulation/ModulationEngine.h"
 #include "generator/sound/TriggerSample.h"
+#include "generator/sound/TriggerSynth.h"
 #include "voice/PanLaw.h"
+#include "voice/PolyBLEP.h"
 #include "voice/RenderFlags.h"
 #include "voice/RenderWorkRows.h"
 #include "voice/VoiceEnvelope.h"
+#include "voice/VoiceNoise.h"
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -24,7 +29,14 @@ namespace plvq
     render-flags word. Each render call runs the render variant compiled for exactly that word (a
     loop with no feature test inside), then the voice's fade-out; a sample voice reads its active
     range with 5th-order interpolation and its fades, shaped by the volume envelope through the
-    amplitude curve, by its signed gain and gain target, and placed by the pan law.
+    amplitude curve, by its signed gain and gain target, and placed by the pan law. The
+    modulation and filter envelopes feed sources 2 and 3 sample by sample; the layer filter runs
+    over the signal rows after the loop, its frequency, gain and bandwidth taken once per 32
+    samples of the voice's life (the control tick).
+
+    The layer filter is not made per start: each voice builds one filter of every layer filter
+    type (codes 1..8) at construction and a start picks, renews and sets up the one of its sound's
+    code, so a start never allocates or frees a filter.
 
     The generator builds 128 voices once and never creates or deletes one in between. A voice
     holds its sound (and the sound's settings block, which it never refreshes, so the channel count
@@ -33,7 +45,7 @@ namespace plvq
 
     Threads: construction and destruction on the message thread; everything else on the audio
     thread, lock-free and allocation-free (the envelope target records for every point an
-    envelope can have are made at construction). Units: seconds, samples, linear gains.
+    envelope can have are made at construction). Units: seconds, samples, linear gains, Hz, dB, octaves.
 */
 class ThudraGenerator::Voice
 {
@@ -45,6 +57,27 @@ public:
     static constexpr int flagVolumeFollowsPitch = renderflags::volumeFollowsPitch;
     /** The volume envelope has fewer than two points: a release fades the voice out. */
     static constexpr int flagNoVolumeEnvelope = renderflags::noVolumeEnvelope;
+
+    /** Layer filter type codes with a filter: 1 low pass .. 7 high shelf, 8 comb. */
+    static constexpr int numLayerFilterTypes = 8;
+    /** The comb's delay rings are sized at construction for 10 Hz at this rate (4805 samples per
+        channel); at higher host rates the lowest comb frequency rises in proportion (20 Hz at
+        192 kHz) instead of the rings growing on the audio thread. */
+    static constexpr double combPreparedSampleRate = 96000.0;
+    /** Q written with every filter design. */
+    static constexpr double layerFilterQ = 0.71;
+    /** Limits of the layer filter's frequency (Hz), gain (dB) and bandwidth (octaves). */
+    static constexpr float minFilterFrequencyHz = 1.0f, maxFilterFrequencyHz = 40000.0f;
+    static constexpr float minFilterGainDb = -40.0f, maxFilterGainDb = 40.0f;
+    static constexpr float minFilterBandwidthOctaves = 0.01f, maxFilterBandwidthOctaves = 8.0f;
+
+    /** x limited to lo..hi; a NaN gives lo (in voice start and at the control ticks alike). */
+    static float clampFilterValue (float x, float lo, float hi) noexcept
+    {
+        if (! (x >= lo))
+            return lo;
+        return x < hi ? x : hi;
+    }
 
     /** Length of a fade-out, and the fade gain at which it ends (-80 dB). */
     static constexpr double fadeOutSeconds = 0.05;
@@ -120,6 +153,15 @@ public:
     float getIncrement() const noexcept { return increment; }
     bool isFinished() const noexcept { return finished; }
     const Envelope& getVolumeEnvelope() const noexcept { return volumeEnvelope.envelope; }
+    const Envelope& getModulationEnvelope() const noexcept { return modulationEnvelope.envelope; }
+    const Envelope& getFilterEnvelope() const noexcept { return filterEnvelope.envelope; }
+    /** The layer filter of the current start, or null (filter type 0 or outside 1..8). */
+    Filter* getLayerFilter() const noexcept { return layerFilter; }
+    /** The noise sources (a test seeds their random generator through it). */
+    VoiceNoise& getNoise() noexcept { return noise; }
+    const PolyBLEP& getOscillator() const noexcept { return oscillator; }
+    /** 0..31; a sample that begins at 0 is a control tick. */
+    int getControlCounter() const noexcept { return controlCounter; }
     const PanLaw& getPanLaw() const noexcept { return panLaw; }
     ModulationEngine& getModulationEngine() noexcept { return modulation; }
     /** Output of the gain target (a linear factor) and of the pitch target (a frequency ratio). */
@@ -141,11 +183,17 @@ private:
     static const VariantEntry* findVariant (int word) noexcept;
 
     void releaseSound() noexcept;
+    void startLayerFilter (const TriggerSound::Settings& settings) noexcept;
+    /** True when the envelope's source feeds a rule and the envelope can change its value. */
+    static bool envelopeIsActive (const VoiceEnvelope& envelope, const ModulationEngine::Source& source) noexcept;
+    /** The filter stage: runs the layer filter over the signal rows between the block's ticks. */
+    void runLayerFilter (int numTicks, int numSamples, int numChannels, RenderWorkRows& rows) noexcept;
 
     ModulationEngine modulation;
     int triggerNumber = 0;
     TriggerSound::SettingsHold sound;
     const TriggerSample::Settings* sampleSettings = nullptr; ///< the held block as a sample's, or null
+    const TriggerSynth::Settings* synthSettings = nullptr;   ///< the held block as a synth's, or null
     double playPosition = 0.0;
     double fadeGain = 0.0;
     double fadeFactor = 1.0;
@@ -163,6 +211,10 @@ private:
     float renderGain = 1.0f;
     float signedGain = 1.0f;
     int controlCounter = 0;
+    std::array<std::unique_ptr<Filter>, numLayerFilterTypes> layerFilters; ///< one per type code 1..8
+    Filter* layerFilter = nullptr;
+    PolyBLEP oscillator;
+    VoiceNoise noise;
     PanLaw panLaw;
     bool finished = false;
 

@@ -1,39 +1,66 @@
 #include "voice/ThudraGeneratorVoice.h"
 
 #include "dsp/VectorOps.h"
+#include "generator/modulation/FastExp2.h"
 #include "voice/AmplitudeCurve.h"
 #include "voice/SampleInterpolator.h"
 #include "voice/ThudraGeneratorVoiceTargets.h"
 
+#include <cstdint>
 #include <utility>
 
 namespace plvq
 {
 /* One render loop, compiled once per render-flags word: every feature is a compile-time branch,
-   so the per-sample loop tests no flag. Per sample: the source value, the play rate, the volume
-   level, the gain and pan rows, the position advance; then over whole rows the amplitude curve,
-   the gain products, the pan law and the end-of-voice rule. */
+   so the per-sample loop tests no flag. Per sample, in this order: the source value; the
+   modulation envelope's step and its hand-off to source 2; the filter envelope's step and its
+   hand-off to source 3; the play rate; the next speed factors of those two envelopes; the control
+   tick; the volume level; the gain and pan rows; the position advance. Then over whole rows: the
+   layer filter, the amplitude curve, the gain products, the pan law and the end-of-voice rule. */
 template <int word>
 void ThudraGenerator::Voice::renderVariant (int numSamples, RenderWorkRows& rows) noexcept
 {
     constexpr bool isSample = (word & renderflags::sample) != 0;
     constexpr bool isStereo = isSample && (word & renderflags::stereo) != 0;
+    constexpr bool isNoise = ! isSample && (word & renderflags::noise) != 0;
+    constexpr bool isOscillator = ! isSample && ! isNoise;
+    constexpr int noiseColour = word & (renderflags::pinkNoise | renderflags::whiteNoise | renderflags::brownNoise);
+    constexpr int waveform = (word & renderflags::triangleOscillator) != 0 ? PolyBLEP::triangleCode
+                             : (word & renderflags::squareOscillator) != 0 ? PolyBLEP::squareCode
+                             : (word & renderflags::sawOscillator) != 0    ? PolyBLEP::sawCode
+                                                                           : PolyBLEP::sineCode;
     constexpr bool volumeFollowsPitch = (word & renderflags::volumeFollowsPitch) != 0;
     constexpr bool noVolumeEnvelope = (word & renderflags::noVolumeEnvelope) != 0;
+    constexpr bool runsModulationEnvelope = (word & renderflags::modulationEnvelope) != 0;
+    constexpr bool modulationFollowsPitch = (word & renderflags::modulationEnvelopeFollowsPitch) != 0;
+    constexpr bool runsFilterEnvelope = (word & renderflags::filterEnvelope) != 0;
+    constexpr bool filterEnvelopeFollowsPitch = (word & renderflags::filterEnvelopeFollowsPitch) != 0;
+    constexpr bool runsLayerFilter = (word & renderflags::layerFilter) != 0;
+    constexpr bool takesControlTicks = runsLayerFilter || isNoise;
 
     float* const signal = rows[0];
     float* const signal2 = rows[1];
     float* const envelopeRow = rows[2];
     float* const gainRow = rows[3];
     float* const panRow = rows[4];
+    // The tick index row holds int32 entries in the generator's float storage; it is only ever
+    // read back as int32.
+    [[maybe_unused]] auto* const tickRow = reinterpret_cast<std::int32_t*> (rows[5]);
+    [[maybe_unused]] float* const tickFrequencyRow = rows[6];
+    [[maybe_unused]] float* const tickGainRow = rows[7];
+    [[maybe_unused]] float* const tickBandwidthRow = rows[8];
+    [[maybe_unused]] int numTicks = 0;
 
     const auto& settings = *sound.get();
     const float soundPan = settings.pan;
     const ModulationEngine::Target& pitchTarget = targets->pitch;
     const ModulationEngine::Target& gainTarget = targets->gain;
     const ModulationEngine::Target& panTarget = targets->pan;
+    [[maybe_unused]] const float soundFilterGainDb = (float) settings.filterGain;
+    [[maybe_unused]] const float soundFilterBandwidth = (float) settings.filterBandwidth;
 
     [[maybe_unused]] const TriggerSample::Settings* sample = sampleSettings;
+    [[maybe_unused]] const TriggerSynth::Settings* synth = synthSettings;
     [[maybe_unused]] const float* channel0 = nullptr;
     [[maybe_unused]] const float* channel1 = nullptr;
     [[maybe_unused]] double end = 0.0;
@@ -65,12 +92,49 @@ void ThudraGenerator::Voice::renderVariant (int numSamples, RenderWorkRows& rows
                     signal2[i] = 0.0f;
             }
         }
+        else if constexpr (isNoise)
+        {
+            signal[i] = noise.next<noiseColour>();
+        }
         else
         {
-            signal[i] = 0.0f; // oscillators and noise join with their own stages
+            signal[i] = oscillator.getValue<waveform>();
         }
 
+        // The two envelope sources step with the speed written in the previous sample and hand
+        // their value on at once, so every reader below sees this sample's modulation.
+        if constexpr (runsModulationEnvelope)
+            modulation.setSourceValue (targets->modulationEnvelope, modulationEnvelope.stepWithStoredSpeed());
+        if constexpr (runsFilterEnvelope)
+            modulation.setSourceValue (targets->filterEnvelope, filterEnvelope.stepWithStoredSpeed());
+
         const float rate = increment * pitchTarget.output;
+
+        if constexpr (runsModulationEnvelope)
+            modulationEnvelope.setSpeed (modulationFollowsPitch ? rate : 1.0f);
+        if constexpr (runsFilterEnvelope)
+            filterEnvelope.setSpeed (filterEnvelopeFollowsPitch ? rate : 1.0f);
+
+        if constexpr (takesControlTicks)
+        {
+            if (controlCounter == 0)
+            {
+                if constexpr (isNoise)
+                    noise.highpass.controlTick (synth->frequency, rate, signal, i);
+                if constexpr (runsLayerFilter)
+                {
+                    tickRow[numTicks] = i;
+                    tickFrequencyRow[numTicks] = targets->filterFrequency.output;
+                    tickGainRow[numTicks] = clampFilterValue (soundFilterGainDb + targets->filterGain.output,
+                                                              minFilterGainDb, maxFilterGainDb);
+                    tickBandwidthRow[numTicks] =
+                        clampFilterValue (soundFilterBandwidth + targets->filterBandwidth.output,
+                                          minFilterBandwidthOctaves, maxFilterBandwidthOctaves);
+                    ++numTicks;
+                }
+            }
+            controlCounter = (controlCounter + 1) & 31;
+        }
 
         if constexpr (noVolumeEnvelope)
             envelopeRow[i] = volumeEnvelope.level (0);
@@ -82,7 +146,14 @@ void ThudraGenerator::Voice::renderVariant (int numSamples, RenderWorkRows& rows
         gainRow[i] = signedGain * gainTarget.output;
         panRow[i] = panTarget.output + soundPan;
         playPosition += (double) rate;
+        if constexpr (isOscillator)
+            oscillator.advance (rate, synth->frequency);
     }
+
+    if constexpr (isNoise)
+        noise.highpass.finishBlock (signal, numSamples);
+    if constexpr (runsLayerFilter)
+        runLayerFilter (numTicks, numSamples, isStereo ? 2 : 1, rows);
 
     AmplitudeCurve::applyToRow (envelopeRow, numSamples);
     vec::multiply (gainRow, envelopeRow, numSamples);
@@ -111,6 +182,49 @@ void ThudraGenerator::Voice::renderVariant (int numSamples, RenderWorkRows& rows
             finished = true;
         }
     }
+}
+
+void ThudraGenerator::Voice::runLayerFilter (int numTicks, int numSamples, int numChannels,
+                                             RenderWorkRows& rows) noexcept
+{
+    auto* const tickRow = reinterpret_cast<std::int32_t*> (rows[5]);
+    float* const frequencyRow = rows[6];
+    const float* const gainRow = rows[7];
+    const float* const bandwidthRow = rows[8];
+    tickRow[numTicks] = numSamples;
+
+    // The frequency target is in octaves from the sound's frequency, read once per block.
+    const float baseFrequency = (float) sound->filterFrequency;
+    for (int j = 0; j < numTicks; ++j)
+        frequencyRow[j] = clampFilterValue (baseFrequency * fastExp2 (frequencyRow[j]), minFilterFrequencyHz,
+                                            maxFilterFrequencyHz);
+
+    // The channel pointers for the in-place buffers; a run may start anywhere in the rows.
+    float* channels[2] = { rows[0], rows[1] };
+    const auto runFilter = [&] (int from, int to)
+    {
+        juce::AudioBuffer<float> run (channels, numChannels, from, to - from);
+        layerFilter->process (run, 0.0);
+    };
+
+    Filter& filter = *layerFilter;
+    int runStart = 0;
+    for (int j = 0; j < numTicks && tickRow[j] < numSamples; ++j)
+    {
+        // A tick that brings the values the filter holds neither redesigns it nor cuts the run.
+        if (frequencyRow[j] == (float) filter.frequencyHz && gainRow[j] == (float) filter.gainDb
+            && bandwidthRow[j] == (float) filter.bandwidthOctaves)
+            continue;
+
+        filter.frequencyHz = (double) frequencyRow[j];
+        filter.gainDb = (double) gainRow[j];
+        filter.bandwidthOctaves = (double) bandwidthRow[j];
+        filter.q = layerFilterQ;
+        filter.dirty = true;
+        runFilter (runStart, tickRow[j]);
+        runStart = tickRow[j];
+    }
+    runFilter (runStart, numSamples);
 }
 
 template <std::size_t... I>

@@ -18,6 +18,14 @@ namespace rf = plvq::renderflags;
 
 namespace
 {
+/** The layers' own default: modulation and filter envelopes a single point at 0, so that their
+    rules (pitch and filter frequency) stay at their minimum and the voice does not run them. */
+void silenceModulationEnvelopes (plvq::TriggerSound::Settings& s)
+{
+    s.modEnvelope.segments[0].targetLevel = 0.0;
+    s.filterEnvelope.segments[0].targetLevel = 0.0;
+}
+
 /** A sample of length samples, channel 0 from f0 and (stereo) channel 1 from f1, at rate. */
 plvq::TriggerSample::Ptr makeSample (int length, float (*f0) (int), float (*f1) (int) = nullptr, double rate = 44100.0)
 {
@@ -32,6 +40,7 @@ plvq::TriggerSample::Ptr makeSample (int length, float (*f0) (int), float (*f1) 
     sample->edit<plvq::TriggerSample::Settings> ([&] (plvq::TriggerSample::Settings& s) {
         s.setAudio (new plvq::SampleData (audio, rate, 32));
         s.setActiveRange (0, length);
+        silenceModulationEnvelopes (s);
     });
     return sample;
 }
@@ -65,6 +74,7 @@ plvq::TriggerSynth::Ptr makeSynth (int oscType)
     plvq::TriggerSynth::Ptr synth (new plvq::TriggerSynth (3));
     synth->edit<plvq::TriggerSynth::Settings> ([&] (plvq::TriggerSynth::Settings& s) {
         s.oscType = oscType;
+        silenceModulationEnvelopes (s);
         s.volumeEnvelope.setNumSegments (2);
         s.volumeEnvelope.segments[1] = segment (1.0, 1.0);
     });
@@ -168,8 +178,11 @@ TEST (GeneratorVoice, DispatchKnowsExactlyTheGeneratedWords)
 {
     for (int word : rf::words)
         EXPECT_TRUE (Voice::hasRenderVariant (word)) << std::hex << word;
-    EXPECT_EQ (rf::words.size(), 13u); // 2 x 3 sample forms, 7 synth sources
-    for (int word : { 0, 0x2, 0x3, 0x81, 0x201, 0x2401, 0x4003 })
+    EXPECT_EQ (rf::words.size(), 164u);
+    // Spot checks against the listed words of both sets, and words outside them.
+    for (int word : { 0x1, 0x5, 0xb85, 0x1f81, 0x3b85, 0x2b01, 0x1a, 0x3ca, 0x4382, 0x20382, 0x10102 })
+        EXPECT_TRUE (Voice::hasRenderVariant (word)) << std::hex << word;
+    for (int word : { 0, 0x2, 0x3, 0x1001, 0x801, 0x2401, 0x4003, 0x1082, 0x902, 0x402, 0x2002, 0x3a })
         EXPECT_FALSE (Voice::hasRenderVariant (word)) << std::hex << word;
 }
 
@@ -420,8 +433,14 @@ TEST (GeneratorVoice, BlockSizesGiveBitIdenticalOutputForEveryWord)
             s->edit ([] (plvq::TriggerSound::Settings& settings) { settings.pan = 0.3f; });
             sounds.push_back ({ plvq::TriggerSound::Ptr (s.get()), (stereo ? 0x5 : 0x1) | form });
         }
-    for (int type = 0; type < 7; ++type)
-        sounds.push_back ({ plvq::TriggerSound::Ptr (makeSynth (type).get()), rf::synthWord (type) });
+    // The oscillators; noise voices each draw their own random sequence.
+    // A synth ends with its volume envelope, at the end of that block: an envelope longer than the run.
+    for (int type = 0; type < 4; ++type)
+    {
+        auto synth = makeSynth (type);
+        setVolumeEnvelope (*synth, { { 0, 0 }, { 2, 1 }, { 100, 0.3 } });
+        sounds.push_back ({ plvq::TriggerSound::Ptr (synth.get()), rf::synthWord (type) });
+    }
 
     for (const auto& s : sounds)
     {
