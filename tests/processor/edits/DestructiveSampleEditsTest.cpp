@@ -225,6 +225,10 @@ TEST_F(SampleEdits, ExportWritesTheWholeDecodedSampleAtItsRateAndDepth)
 TEST_F(SampleEdits, AFailedExportLeavesTheTargetAsItWas)
 {
     auto layer = addInternalSample(ramp(1, 400), 44100.0, 16);
+    juce::ValueTree synth(idSynth1);
+    layerList().appendChild(synth, nullptr);
+    processor->getSamplePool().syncSounds(false);
+    ASSERT_NE(processor->getSamplePool().getSound(soundIdOf(synth)), nullptr);
     const auto existing = folder.getChildFile("keep.wav");
     ASSERT_TRUE(existing.replaceWithText("keep me"));
     const auto subfolder = folder.getChildFile("a folder");
@@ -240,6 +244,7 @@ TEST_F(SampleEdits, AFailedExportLeavesTheTargetAsItWas)
     const Case cases[] = {
         { "no sound", -1, existing.getFullPathName() },
         { "a sound id beyond the pool", 999, existing.getFullPathName() },
+        { "a synth, not a sample", soundIdOf(synth), existing.getFullPathName() },
         { "a relative path", soundIdOf(layer), "keep.wav" },
         { "a folder as target", soundIdOf(layer), subfolder.getFullPathName() },
         { "a folder that does not exist", soundIdOf(layer), folder.getChildFile("missing/x.wav").getFullPathName() },
