@@ -19,6 +19,16 @@ namespace
 constexpr double sampleRateBeforePrepare = 44100.0;
 /** FFT size of both analysers until the block settings ask for another. */
 constexpr int initialFftSize = 4096;
+
+/** "reccountlim" as an integer: a number beyond the int range saturates, anything that is not a
+    finite number counts as 0 (no takes). */
+int readRecordingCount(const juce::var& value)
+{
+    const double count = static_cast<double>(value);
+    if (! std::isfinite(count))
+        return 0;
+    return static_cast<int>(juce::jlimit(-2147483648.0, 2147483647.0, count));
+}
 } // namespace
 
 Thudra3AudioProcessor::Thudra3AudioProcessor() : plvq::PluginProcessor(numHostParameters)
@@ -127,6 +137,7 @@ void Thudra3AudioProcessor::prepare(double sampleRate, int maximumBlockSize)
     manualTriggerHeld.store(false);
     decision.prepare(sampleRate);
     beatGrid.reset();
+    recorder.reset();
 
     // The frequency axis ends below Nyquist on a whole kHz, at most at 25 kHz: 21000 Hz at
     // 44.1 kHz, 23000 Hz at 48 kHz. A rate so low that the end would not lie above the start
@@ -151,12 +162,18 @@ void Thudra3AudioProcessor::reset()
     inputFilters->reset();
     detector.reset();
     decision.reset();
+    recorder.reset();
 }
 
 //==============================================================================
 void Thudra3AudioProcessor::valueTreePropertyChanged(juce::ValueTree& node, const juce::Identifier& property)
 {
     plvq::PluginProcessor::valueTreePropertyChanged(node, property);
+
+    // Switching recording on (again) arms the recorder with a fresh count; before the new
+    // settings record, so that the first recording block finds the count and the ring.
+    if (node == paramsTree && property == idRecInput && static_cast<bool>(node.getProperty(idRecInput, false)))
+        recorder.arm(readRecordingCount(node.getProperty(idRecCountLim, 16)));
 
     // "guirate" reaches the analysers through the record too: they belong to the audio thread,
     // which compares its frame rate with the record's once per block.

@@ -20,6 +20,7 @@
 #include "processor/display/SignalHistory.h"
 #include "processor/edits/UndoSoundResync.h"
 #include "processor/mix/OutputMix.h"
+#include "processor/recorder/SampleRecorder.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -182,6 +183,10 @@ public:
     /** Runs the pool pass that an undo or redo of layer edits needs. */
     UndoSoundResync& getUndoSoundResync() noexcept { return *undoSoundResync; }
 
+    /** The input recorder behind "recinput": armed by the tree reaction, fed by the block
+        routine, its takes turned into layers by the timer. */
+    SampleRecorder& getSampleRecorder() noexcept { return recorder; }
+
     /** The pending MIDI program change (0 .. 127), or -1; sets it back to -1. Any thread. */
     int takePendingMidiProgram() noexcept { return decision.takePendingProgram(); }
 
@@ -254,6 +259,7 @@ private:
     plvq::LocatedDataCollector<plvq::DetectorDisplayEvent> displayEvents;
     SignalHistory signalHistory;
     DisplayPublisher displayPublisher;
+    SampleRecorder recorder;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Thudra3AudioProcessor)
 };

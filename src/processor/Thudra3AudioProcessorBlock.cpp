@@ -39,6 +39,11 @@ void Thudra3AudioProcessor::process(juce::AudioBuffer<float>& buffer, juce::Midi
     const int numOutputs = std::min(getTotalNumOutputChannels(), numChannels);
     const double blockStartSeconds = clockSeconds;
 
+    // The whole block is in the recorder's ring before the decision places takes in it.
+    const bool recording = settings.recordInput && recorder.isArmed();
+    if (recording)
+        recorder.capture(buffer, numInputs, numSamples, settings.recPrerollMs, settings.recPostrollMs, sampleRateHz);
+
     // Detector signal: mono mix (silence from a buffer marked as cleared), analysers and input
     // filter chain, the listen copy, then trigger algorithm, rectification and hold maximum.
     float* const detectorSamples = detectorBuffer.getWritePointer(0);
@@ -81,9 +86,11 @@ void Thudra3AudioProcessor::process(juce::AudioBuffer<float>& buffer, juce::Midi
     decisionSettings.midiNoteLow = settings.midiNoteLow;
     decisionSettings.midiNoteHigh = settings.midiNoteHigh;
     decisionSettings.knobValues = { { hostParameterValue(knob1ParameterIndex), hostParameterValue(knob2ParameterIndex) } };
-    decisionSettings.recording = false; // the sample recorder is not armed before it exists
+    decisionSettings.recording = recording;
     decision.process(decisionSettings, detectorSamples, numSamples, midi, blockStartSeconds, triggerEvents,
                      decisionNotes);
+    if (recording)
+        recorder.applyTakeNotes(decisionNotes);
     DetectorDisplayFeed::apply(displayEvents, beatGridLines.data(), numBeatGridLines, decisionNotes);
 
     // The generator renders the wet signal between the event positions.

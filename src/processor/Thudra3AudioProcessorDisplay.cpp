@@ -4,6 +4,7 @@
 
 #include "frame/LibraryKeys.h"
 #include "frame/ProductKeys.h"
+#include "processor/recorder/RecordedTakeLayers.h"
 
 void Thudra3AudioProcessor::updateGuiData()
 {
@@ -34,6 +35,12 @@ void Thudra3AudioProcessor::updateGuiData()
             sources.analyzerAfterFilters = analyzerAfterFilters.get();
     }
     displayPublisher.publish(paramsTree, trigTree, eqTree, sources, runningTime);
+
+    // Finished recordings become sample layers.
+    RecordedTakeLayers::Context takeContext { recorder, paramsTree,
+                                              stateTree.getChildWithName(idSampler).getChildWithName(idSList),
+                                              undoManager.get(), *samplePool, generator->getSampleRate() };
+    RecordedTakeLayers::process(takeContext);
 
     // A later program change replaces one that was still pending.
     const int program = takePendingMidiProgram();
