@@ -192,6 +192,33 @@ TEST_F(DetectorPresetCommands, AFailedSaveOrARefusedFileChangesNothing)
     EXPECT_FALSE(juce::File::getCurrentWorkingDirectory().getChildFile("Relative.xml").exists());
 }
 
+TEST_F(DetectorPresetCommands, NumbersThatAreNotFiniteKeepTheLiveValues)
+{
+    trigParams(processor).setProperty(idThresholdMin, -31.0, nullptr);
+    trigParams(processor).setProperty(idThresholdMax, -4.0, nullptr);
+    trigParams(processor).setProperty(idHoldTime, 12.0, nullptr);
+    const auto file = Thudra3AudioProcessor::getDetectorPresetFolder().getChildFile("Not finite.xml");
+    ASSERT_TRUE(file.replaceWithText("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<plugindata><trig>"
+                                     "<params thresholdmin=\"nan\" thresholdmax=\"-Infinity\" holdtime=\"1e999\" "
+                                     "hysteresis=\"2.5\"/></trig><eq><filters><filter freq=\"inf\" gain=\"3\"/>"
+                                     "</filters></eq></plugindata>"));
+
+    sendCommand(processor, idLoadDetectorPreset, plvq::idFilePath, file.getFullPathName());
+
+    EXPECT_EQ(presetName(), "Not finite.xml") << "the file's finite settings are taken";
+    EXPECT_DOUBLE_EQ(static_cast<double>(trigParams(processor).getProperty(idHysteresis)), 2.5);
+    ASSERT_EQ(bands().getNumChildren(), 1);
+    EXPECT_FALSE(bands().getChild(0).hasProperty(plvq::idFreq));
+    EXPECT_EQ(static_cast<int>(bands().getChild(0).getProperty(plvq::idGain)), 3);
+    EXPECT_DOUBLE_EQ(threshold(processor), -31.0);
+    EXPECT_DOUBLE_EQ(static_cast<double>(trigParams(processor).getProperty(idThresholdMax)), -4.0);
+    EXPECT_DOUBLE_EQ(static_cast<double>(trigParams(processor).getProperty(idHoldTime)), 12.0);
+    for (int index : { Thudra3AudioProcessor::thresholdMinParameterIndex,
+                       Thudra3AudioProcessor::thresholdMaxParameterIndex,
+                       Thudra3AudioProcessor::holdTimeParameterIndex })
+        EXPECT_TRUE(std::isfinite(processor.getParameters()[index]->getValue())) << index;
+}
+
 //==============================================================================
 // Command nodes that arrive inside a state, a preset or a detector preset never run.
 

@@ -9,8 +9,9 @@
 
     A file being loaded is outside input: it is read and checked completely before anything of
     the live tree changes, and only its "eq" and "trig" nodes reach the live tree, stripped of
-    run-time parts (display blobs, the editor's page flag, command nodes), so a crafted file can
-    neither run a command nor touch the sounds. "params" "detectorpreset" only ever holds a path
+    run-time parts (display blobs, the editor's page flag, command nodes) and of numbers that are
+    not finite ("nan", "inf", "1e999"; the live values stay), so a crafted file can neither run a
+    command, touch the sounds nor put NaN into a setting. "params" "detectorpreset" only ever holds a path
     inside the folder.
 
     Threads: message thread only (the data tree).
