@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -277,6 +278,67 @@ TEST_F(RecorderRig, ResetForgetsTakesAndPositionsButKeepsTheRing)
     EXPECT_EQ(recorder->getPostrollSamples(), 0);
     recorder->startTake(5);
     EXPECT_FALSE(recorder->hasOpenTake()); // no take opens until recording is switched on again
+}
+
+// An offline render: the audio thread records as fast as it can, laps the ring several times and
+// finishes a take every few blocks while the message thread cuts them. Every take that comes out
+// must be exactly the audio of its positions; one whose audio was overwritten must be dropped.
+TEST_F(RecorderRig, TakesCutWhileTheWriterLapsTheRingAreExactOrDropped)
+{
+    recorder->arm(-1);
+    constexpr int blocks = 9000; // 3.5 laps of the ring in blocks of 1024
+    std::atomic<bool> done { false };
+
+    std::thread audio([this, &done] {
+        juce::AudioBuffer<float> block(2, 1024);
+        std::int64_t position = 0;
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < 1024; ++i)
+                    block.setSample(channel, i, value(position + i, channel));
+            recorder->capture(block, 2, 1024, 500.0, 100.0, rate);
+            if (b % 7 == 0)
+                recorder->startTake(100);
+            else if (b % 7 == 6)
+                recorder->endTake(900);
+            position += 1024;
+        }
+        done.store(true);
+    });
+
+    int cut = 0, overwritten = 0;
+    SampleRecorder::CutTake take;
+    while (! done.load() || recorder->getNumPendingTakes() > 0)
+    {
+        const auto result = recorder->cutNextTake(take);
+        if (result == SampleRecorder::CutResult::cut)
+        {
+            ++cut;
+            // The take's first sample tells its position; the rest must follow it.
+            const auto first = take.audio.getSample(0, 0);
+            std::int64_t position = -1;
+            for (std::int64_t p = recorder->getSamplesWritten() - SampleRecorder::ringSamples - 200000;
+                 p < recorder->getSamplesWritten() && position < 0; ++p)
+                if (p >= 0 && value(p, 0) == first && value(p + 1, 0) == take.audio.getSample(0, 1))
+                    position = p;
+            ASSERT_GE(position, 0) << "take " << cut << " holds audio of no known position";
+            expectSamplesFrom(take.audio, position);
+            if (HasFailure())
+                break;
+        }
+        else if (result == SampleRecorder::CutResult::overwritten)
+        {
+            ++overwritten;
+        }
+        else if (result == SampleRecorder::CutResult::waiting && done.load())
+        {
+            break; // the last take's post-roll never comes
+        }
+    }
+    audio.join();
+    EXPECT_GT(cut, 0);
+    EXPECT_EQ(recorder->getNumLostTakes(), overwritten);
 }
 
 TEST_F(RecorderRig, CaptureAndTakesMakeNoHeapCalls)

@@ -176,6 +176,20 @@ TEST_F(RecordingProcessor, EveryDetectedHitBecomesOneLayerWhileTheCountLasts)
     EXPECT_EQ(processor->getSampleRecorder().getNumLostTakes(), 0);
 }
 
+TEST_F(RecordingProcessor, AMidiHitNeitherOpensATakeNorPlaysWhileRecording)
+{
+    processor->paramsTree.setProperty(idRecCountLim, 5, nullptr);
+    processor->paramsTree.setProperty(idRecInput, true, nullptr);
+    run(clicks(48000, {}), hostBlock, { { 24000, juce::MidiMessage::noteOn(1, 36, static_cast<juce::uint8>(127)) } });
+
+    auto& recorder = processor->getSampleRecorder();
+    EXPECT_EQ(recorder.getSamplesWritten(), 48000);
+    EXPECT_FALSE(recorder.hasOpenTake());
+    EXPECT_EQ(recorder.getNumPendingTakes(), 0);
+    EXPECT_EQ(recorder.getTakesLeft(), 5);
+    EXPECT_TRUE(recorded(TriggerEventType::hit).empty());
+}
+
 TEST_F(RecordingProcessor, ACountOfZeroSwitchesRecordingOffAtTheNextTick)
 {
     processor->paramsTree.setProperty(idRecCountLim, 0, nullptr);
