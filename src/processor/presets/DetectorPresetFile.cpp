@@ -3,8 +3,7 @@
 #include "frame/LibraryKeys.h"
 #include "frame/ProductKeys.h"
 #include "frame/TreeUtilities.h"
-
-#include <cmath>
+#include "processor/presets/FiniteSettings.h"
 
 using namespace plvq;
 
@@ -21,36 +20,6 @@ void removeNodesOfType(juce::ValueTree tree, const juce::Identifier& type)
         else
             removeNodesOfType(child, type);
     }
-}
-
-/** True for a text that reads as a number no setting can hold: "nan", "inf", "-Infinity" or a
-    decimal beyond the double range such as "1e999". juce::var turns such a text into that value
-    wherever a reader takes it as a number (the host parameters do), so it would reach the audio
-    thread as NaN or infinity. */
-bool isNonFiniteNumberText(const juce::String& text)
-{
-    auto t = text.trim();
-    if (t.startsWithChar('+') || t.startsWithChar('-'))
-        t = t.substring(1);
-    if (t.equalsIgnoreCase("nan") || t.equalsIgnoreCase("inf") || t.equalsIgnoreCase("infinity"))
-        return true;
-    return t.isNotEmpty() && t.containsOnly("0123456789.eE+-") && ! std::isfinite(t.getDoubleValue());
-}
-
-/** Removes, at any depth, every property holding a number that is not finite, as a double or as
-    the text of one. */
-void removeNonFiniteNumbers(juce::ValueTree tree)
-{
-    for (int i = tree.getNumProperties(); --i >= 0;)
-    {
-        const auto name = tree.getPropertyName(i);
-        const auto& value = tree.getProperty(name);
-        if ((value.isDouble() && ! std::isfinite(static_cast<double>(value)))
-            || (value.isString() && isNonFiniteNumberText(value.toString())))
-            tree.removeProperty(name, nullptr);
-    }
-    for (auto child : tree)
-        removeNonFiniteNumbers(child);
 }
 
 /** The parts that exist only while the plug-in runs: display blobs, the editor's page flag, the
@@ -148,7 +117,7 @@ juce::ValueTree DetectorPresetFile::read(const juce::File& file)
         return {};
 
     convertNumericStringProperties(presetTree);
-    removeNonFiniteNumbers(presetTree);
+    FiniteSettings::removeNonFiniteNumbers(presetTree);
     stripRunTimeParts(presetTree, false);
     return presetTree;
 }

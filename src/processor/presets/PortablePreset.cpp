@@ -6,6 +6,7 @@
 #include "frame/StateChunkReader.h"
 #include "frame/TreeUtilities.h"
 #include "generator/layers/LayerList.h"
+#include "processor/presets/FiniteSettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,24 +45,18 @@ void removeUnsafeParts(juce::ValueTree tree)
     }
 
     tree.removeProperty(idVd, nullptr);
-    for (int i = tree.getNumProperties(); --i >= 0;)
-    {
-        const auto name = tree.getPropertyName(i);
-        const auto& value = tree.getProperty(name);
-        if (value.isDouble() && ! std::isfinite(static_cast<double>(value)))
-            tree.removeProperty(name, nullptr);
-    }
+    FiniteSettings::removeNonFiniteNumbers(tree);
 }
 
 /** Copies one property from source to target with undo, when source holds it as something
-    other than a number that is not finite. */
+    other than a number that is not finite (or its text). */
 void copyProperty(const juce::ValueTree& source, juce::ValueTree target, const juce::Identifier& name,
                   juce::UndoManager* undoManager)
 {
     if (! target.isValid() || ! source.hasProperty(name))
         return;
     const auto& value = source.getProperty(name);
-    if (value.isDouble() && ! std::isfinite(static_cast<double>(value)))
+    if (FiniteSettings::isNonFiniteNumber(value))
         return;
     target.setProperty(name, value, undoManager);
 }

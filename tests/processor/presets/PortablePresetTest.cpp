@@ -220,6 +220,7 @@ TEST_F(PortablePresets, CommandsAndBadNumbersInTheInitPresetNeverReachTheLiveTre
     tree.getChildWithName(idEq).getChildWithName(plvq::idFilters).appendChild(events.createCopy(), nullptr);
     tree.getChildWithName(idTrig).getChildWithName(plvq::idParams)
         .setProperty(idThresholdMin, std::numeric_limits<double>::quiet_NaN(), nullptr);
+    tree.getChildWithName(idTrig).getChildWithName(plvq::idParams).setProperty(idThresholdMax, "-inf", nullptr);
     tree.getChildWithName(idEq).getChildWithName(plvq::idFilters).getChild(0)
         .setProperty(plvq::idGain, std::numeric_limits<double>::infinity(), nullptr);
     const auto bytes = streamOf(tree);
@@ -230,6 +231,7 @@ TEST_F(PortablePresets, CommandsAndBadNumbersInTheInitPresetNeverReachTheLiveTre
     list(processor).appendChild(synth, nullptr);
     processor.getSamplePool().syncSounds(false);
     trigParams(processor).setProperty(idThresholdMin, -33.0, nullptr);
+    trigParams(processor).setProperty(idThresholdMax, -2.0, nullptr);
 
     makePortable(processor);
 
@@ -237,6 +239,7 @@ TEST_F(PortablePresets, CommandsAndBadNumbersInTheInitPresetNeverReachTheLiveTre
     EXPECT_FALSE(processor.eqTree.getChildWithName(plvq::idGuiEvents).isValid());
     EXPECT_FALSE(processor.eqTree.getChildWithName(plvq::idFilters).getChildWithName(plvq::idGuiEvents).isValid());
     EXPECT_DOUBLE_EQ(threshold(processor), -33.0) << "a threshold that is not a number is not taken";
+    EXPECT_DOUBLE_EQ(static_cast<double>(trigParams(processor).getProperty(idThresholdMax)), -2.0) << "nor its text";
     const auto firstBand = processor.eqTree.getChildWithName(plvq::idFilters).getChild(0);
     ASSERT_TRUE(firstBand.isValid());
     EXPECT_FALSE(firstBand.hasProperty(plvq::idGain)) << "the infinite gain is not taken";
