@@ -194,6 +194,8 @@ SampleRecorder::CutResult SampleRecorder::cutNextTake(CutTake& out)
     for (int attempt = 0; attempt < 4 && start < end; ++attempt)
     {
         copyFromRing(out.audio, channels, start, end);
+        // The ring reads above come before the count read below.
+        std::atomic_thread_fence(std::memory_order_acquire);
         written = getSamplesWritten();
         const std::int64_t oldestIntact = written + maxBlockSamples - ringSamples;
         if (start >= oldestIntact)
