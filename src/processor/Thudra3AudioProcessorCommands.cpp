@@ -5,6 +5,7 @@
 
 #include "frame/LibraryKeys.h"
 #include "frame/ProductKeys.h"
+#include "generator/layers/LayerConversions.h"
 #include "processor/edits/DestructiveSampleEdits.h"
 #include "processor/presets/PortablePreset.h"
 
@@ -18,9 +19,11 @@ juce::File commandFile(const juce::ValueTree& command)
     return juce::File::isAbsolutePath(path) ? juce::File(path) : juce::File();
 }
 
+/** "storage" as a sound id; a value beyond the int range saturates (a plain conversion of such a
+    double is undefined), one that is not a number names no sound. */
 int commandSoundId(const juce::ValueTree& command)
 {
-    return static_cast<int>(command.getProperty(idStorage, -1));
+    return plvq::layerconversion::readInt(command.getProperty(idStorage, -1), -1);
 }
 } // namespace
 

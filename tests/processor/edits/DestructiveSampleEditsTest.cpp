@@ -168,10 +168,11 @@ TEST_F(SampleEdits, EditsOfExternalOrUnknownSamplesChangeNothing)
     processor->undoManager->clearUndoHistory();
 
     for (const auto& type : { idCropIntSample, idMixdownToMonoSample })
-        for (int id : { soundIdOf(external), -1, 999, soundIdOf(internal) + 1 })
+        for (const juce::var& id : { juce::var(soundIdOf(external)), juce::var(-1), juce::var(999),
+                                     juce::var(soundIdOf(internal) + 1), juce::var(1.0e12), juce::var("x") })
         {
-            SCOPED_TRACE(type.toString() + " " + juce::String(id));
-            sendSampleCommand(type, id);
+            SCOPED_TRACE(type.toString() + " " + id.toString());
+            sendCommand(*processor, type, idStorage, id);
             EXPECT_TRUE(layerList().isEquivalentTo(listBefore));
             EXPECT_FALSE(processor->undoManager->canUndo());
         }
