@@ -30,8 +30,9 @@ constexpr unsigned seed = 20261214u;
 namespace rf = plvq::renderflags;
 using Settings = plvq::TriggerSound::Settings;
 
-/** Segments are curved (a Bezier parameter solved per sample) unless straight is set. */
-bool curvedSegments = true;
+/** Segments are straight (a new layer's envelopes are) unless curved is set: a curved segment
+    solves its Bezier parameter with a Newton step per sample. */
+bool curvedSegments = false;
 
 void setPoints (plvq::Envelope& envelope, std::vector<std::pair<double, double>> points, bool pitchTrack)
 {
@@ -145,23 +146,30 @@ void runVoice (benchmark::State& state, const plvq::TriggerSound::Ptr& sound, in
 
 void BM_PlainMonoSampleVoice (benchmark::State& state) { runVoice (state, makeSample (false, false), 0x2001); }
 void BM_RichestSampleVoice (benchmark::State& state) { runVoice (state, makeSample (true, true), 0x1f85); }
-void BM_RichestSampleVoiceStraightEnvelopes (benchmark::State& state)
+void BM_RichestSampleVoiceCurvedEnvelopes (benchmark::State& state)
 {
-    curvedSegments = false;
-    auto sound = makeSample (true, true);
     curvedSegments = true;
+    auto sound = makeSample (true, true);
+    curvedSegments = false;
     runVoice (state, sound, 0x1f85);
 }
 void BM_OscillatorVoice (benchmark::State& state) { runVoice (state, makeSynth (0, false), 0x4002); }
 void BM_NoiseVoice (benchmark::State& state) { runVoice (state, makeSynth (5, false), 0x2a); }
 void BM_RichestSawVoice (benchmark::State& state) { runVoice (state, makeSynth (2, true), 0x20382); }
 void BM_RichestNoiseVoice (benchmark::State& state) { runVoice (state, makeSynth (6, true), 0x3ca); }
-void BM_RichestSawVoiceStraightEnvelopes (benchmark::State& state)
+void BM_RichestSawVoiceCurvedEnvelopes (benchmark::State& state)
 {
-    curvedSegments = false;
-    auto sound = makeSynth (2, true);
     curvedSegments = true;
+    auto sound = makeSynth (2, true);
+    curvedSegments = false;
     runVoice (state, sound, 0x20382);
+}
+void BM_OscillatorVoiceCurvedEnvelope (benchmark::State& state)
+{
+    curvedSegments = true;
+    auto sound = makeSynth (0, false);
+    curvedSegments = false;
+    runVoice (state, sound, 0x4002);
 }
 
 /** 128 synth voices of a new synth layer's settings (sine, 20 ms rise, 400 ms fall, no filter),
@@ -225,12 +233,13 @@ void BM_BaselineCopy (benchmark::State& state)
 
 BENCHMARK (BM_PlainMonoSampleVoice);
 BENCHMARK (BM_RichestSampleVoice);
-BENCHMARK (BM_RichestSampleVoiceStraightEnvelopes);
+BENCHMARK (BM_RichestSampleVoiceCurvedEnvelopes);
 BENCHMARK (BM_OscillatorVoice);
+BENCHMARK (BM_OscillatorVoiceCurvedEnvelope);
 BENCHMARK (BM_NoiseVoice);
 BENCHMARK (BM_RichestSawVoice);
 BENCHMARK (BM_RichestNoiseVoice);
-BENCHMARK (BM_RichestSawVoiceStraightEnvelopes);
+BENCHMARK (BM_RichestSawVoiceCurvedEnvelopes);
 BENCHMARK (BM_128DefaultSynthVoices);
 BENCHMARK (BM_BaselineCopy);
 BENCHMARK_MAIN();

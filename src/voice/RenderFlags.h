@@ -79,6 +79,31 @@ constexpr std::array<int, numWords> makeWords()
 }
 
 constexpr std::array<int, numWords> words = makeWords();
+
+/** The words in ascending order, for the dispatch's binary search. */
+constexpr std::array<int, numWords> makeSortedWords()
+{
+    auto sorted = words;
+    for (std::size_t i = 1; i < sorted.size(); ++i)
+        for (std::size_t j = i; j > 0 && sorted[j - 1] > sorted[j]; --j)
+        {
+            const int t = sorted[j - 1];
+            sorted[j - 1] = sorted[j];
+            sorted[j] = t;
+        }
+    return sorted;
+}
+
+constexpr std::array<int, numWords> sortedWords = makeSortedWords();
+
+constexpr bool wordsAreDistinct()
+{
+    for (std::size_t i = 1; i < sortedWords.size(); ++i)
+        if (sortedWords[i - 1] >= sortedWords[i])
+            return false;
+    return true;
+}
+static_assert (wordsAreDistinct(), "every product of the factors is its own word");
 static_assert (numSampleWords == 108 && numSynthWords == 56, "the two product sets of render variants");
 
 /** True for the words that voice start can produce: no filter envelope without the layer filter. */

@@ -6,6 +6,7 @@
 #include "voice/SampleInterpolator.h"
 #include "voice/ThudraGeneratorVoiceTargets.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -231,16 +232,15 @@ template <std::size_t... I>
 constexpr std::array<ThudraGenerator::Voice::VariantEntry, sizeof...(I)>
     ThudraGenerator::Voice::makeVariantTable (std::index_sequence<I...>) noexcept
 {
-    return { { VariantEntry { renderflags::words[I], &Voice::renderVariant<renderflags::words[I]> }... } };
+    return { { VariantEntry { renderflags::sortedWords[I], &Voice::renderVariant<renderflags::sortedWords[I]> }... } };
 }
 
 const ThudraGenerator::Voice::VariantEntry* ThudraGenerator::Voice::findVariant (int word) noexcept
 {
     static constexpr auto table = makeVariantTable (std::make_index_sequence<renderflags::numWords>());
-    for (const auto& entry : table)
-        if (entry.word == word)
-            return &entry;
-    return nullptr;
+    const auto* entry = std::lower_bound (table.begin(), table.end(), word,
+                                          [] (const VariantEntry& e, int w) { return e.word < w; });
+    return entry != table.end() && entry->word == word ? entry : nullptr;
 }
 
 bool ThudraGenerator::Voice::hasRenderVariant (int word) noexcept { return findVariant (word) != nullptr; }
