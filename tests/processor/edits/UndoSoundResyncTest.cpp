@@ -58,6 +58,44 @@ TEST_F(UndoResync, LayersBroughtBackByUndoingAPresetLoadPlayAgain)
     EXPECT_EQ(playing(layerList().getChild(0)).getNumSamples(), 500);
 }
 
+TEST_F(UndoResync, AHitAfterUndoingACropPlaysTheRestoredSample)
+{
+    // 0.25 in the first half, 0.5 in the second, which alone is the active range. Undoing the
+    // crop brings back the range 12000 .. 24000; on the cropped sound of 12000 frames it would
+    // leave nothing to play.
+    juce::AudioBuffer<float> audio(1, 24000);
+    for (int i = 0; i < 24000; ++i)
+        audio.setSample(0, i, i < 12000 ? 0.25f : 0.5f);
+    auto layer = addInternalSample(audio, 48000.0, 32);
+    setRange(layer, idActRange, 12000, 24000);
+    processor->prepareToPlay(48000.0, 512);
+    processor->undoManager->clearUndoHistory();
+    processor->undoManager->beginNewTransaction();
+    sendSampleCommand(idCropIntSample, soundIdOf(layer));
+    processor->undoManager->beginNewTransaction();
+    ASSERT_TRUE(processor->undoManager->undo());
+    ASSERT_TRUE(settle(*processor));
+    processor->updateGuiData();
+
+    // A hit at sample 1000; the layer sounds for its 12000 frames, then stops.
+    juce::AudioBuffer<float> output(2, 24576);
+    juce::MidiBuffer midi;
+    for (int start = 0; start < output.getNumSamples(); start += 512)
+    {
+        juce::AudioBuffer<float> block(2, 512);
+        block.clear();
+        if (start == 512)
+            for (int channel = 0; channel < 2; ++channel)
+                block.setSample(channel, 1000 - 512, 1.0f);
+        processor->processBlock(block, midi);
+        for (int channel = 0; channel < 2; ++channel)
+            output.copyFrom(channel, start, block, channel, 0, 512);
+    }
+    EXPECT_GT(output.getMagnitude(0, 2000, 10000), 1.0e-3f) << "the restored sample plays";
+    EXPECT_LT(output.getMagnitude(0, 15000, 9000), 1.0e-6f) << "its active range has ended";
+    EXPECT_EQ(playing(layer).activeStart, 12000);
+}
+
 TEST_F(UndoResync, ACommandAfterAnUndoFindsTheRestoredSound)
 {
     // The pass runs before the next command even when no message has been dispatched yet.
