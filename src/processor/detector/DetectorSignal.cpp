@@ -4,15 +4,56 @@
 
 #include <cmath>
 
+#if defined(__SSE2__) || defined(_M_X64)
+    #include <emmintrin.h>
+    #define THUDRA3_DETECTOR_SSE2 1
+#else
+    #define THUDRA3_DETECTOR_SSE2 0
+#endif
+
 namespace
 {
-/** NaN becomes 0, everything else is limited to +-limit. Written without branches so that the
-    compiler turns it into compares and blends over whole vectors. */
+/** NaN becomes 0, everything else is limited to +-limit. */
 inline float mended (float x, float limit) noexcept
 {
     const float low = x < -limit ? -limit : x;
     const float clipped = low > limit ? limit : low;
     return x == x ? clipped : 0.0f;
+}
+
+/** dest[i] = mended ((a[i] (+ b[i])) x scale), scale 1 skipped, b optional. The compiler's own
+    vector form of `mended` blends with integer masks (about 25 instructions for four samples,
+    0.55 ns per sample); this one uses the compares that are the scalar expressions lane by lane:
+    _mm_max_ps (-limit, x) is x < -limit ? -limit : x, _mm_min_ps (limit, low) is
+    low > limit ? limit : low, and an ordered compare keeps all but NaN. */
+void mendedMix (float* dest, const float* a, const float* b, float scale, int numSamples) noexcept
+{
+    constexpr float limit = DetectorSignal::maxInputLevel;
+    int i = 0;
+
+#if THUDRA3_DETECTOR_SSE2
+    const __m128 low = _mm_set1_ps (-limit), high = _mm_set1_ps (limit), factor = _mm_set1_ps (scale);
+    const bool scaled = scale != 1.0f;
+
+    for (; i + 4 <= numSamples; i += 4)
+    {
+        __m128 x = _mm_loadu_ps (a + i);
+        if (b != nullptr)
+            x = _mm_add_ps (x, _mm_loadu_ps (b + i));
+        if (scaled)
+            x = _mm_mul_ps (x, factor);
+        const __m128 clipped = _mm_min_ps (high, _mm_max_ps (low, x));
+        _mm_storeu_ps (dest + i, _mm_and_ps (_mm_cmpord_ps (x, x), clipped));
+    }
+#endif
+
+    for (; i < numSamples; ++i)
+    {
+        float x = b != nullptr ? a[i] + b[i] : a[i];
+        if (scale != 1.0f)
+            x = x * scale;
+        dest[i] = mended (x, limit);
+    }
 }
 } // namespace
 
@@ -40,23 +81,16 @@ void DetectorSignal::mixToMono (float* dest, const float* const* channels, int n
         return;
     }
 
-    constexpr float limit = maxInputLevel;
-
     if (numChannels == 1)
     {
-        const float* in = channels[0];
-        for (int i = 0; i < numSamples; ++i)
-            dest[i] = mended (in[i], limit);
+        mendedMix (dest, channels[0], nullptr, 1.0f, numSamples);
         return;
     }
 
     if (numChannels == 2)
     {
         // (left + right) x 1/2, the same rounding as copy, add and scale done one after another.
-        const float* left = channels[0];
-        const float* right = channels[1];
-        for (int i = 0; i < numSamples; ++i)
-            dest[i] = mended ((left[i] + right[i]) * 0.5f, limit);
+        mendedMix (dest, channels[0], channels[1], 0.5f, numSamples);
         return;
     }
 
@@ -66,9 +100,7 @@ void DetectorSignal::mixToMono (float* dest, const float* const* channels, int n
     for (int c = 1; c < numChannels; ++c)
         plvq::vec::add (dest, channels[c], numSamples);
 
-    const float scale = 1.0f / static_cast<float> (numChannels);
-    for (int i = 0; i < numSamples; ++i)
-        dest[i] = mended (dest[i] * scale, limit);
+    mendedMix (dest, dest, nullptr, 1.0f / static_cast<float> (numChannels), numSamples);
 }
 
 void DetectorSignal::condition (const Settings& settings, float* samples, int numSamples) noexcept

@@ -3,11 +3,144 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__) || defined(_M_X64)
+    #include <emmintrin.h>
+    #define THUDRA3_HOLD_SSE2 1
+#else
+    #define THUDRA3_HOLD_SSE2 0
+#endif
+
 namespace
 {
 constexpr float absent = -std::numeric_limits<float>::infinity();
 
+/** a unless b is larger: ties and a NaN a keep b. _mm_max_ps (a, b) is exactly this, lane by
+    lane, so the vector loops below compare in the same order as the scalar ones. */
 inline float larger (float a, float b) noexcept { return a > b ? a : b; }
+
+/** What the history keeps of an input: a NaN never wins a comparison, nor does absent, so a NaN
+    input behaves as absent everywhere. Keeping absent in its place matters to the vector scans,
+    which merge two inputs before they meet the running maximum: a NaN there would hide the
+    other input. */
+inline float kept (float x) noexcept { return larger (x, absent); }
+
+#if THUDRA3_HOLD_SSE2
+inline __m128 laneUp (__m128 v, int lanes) noexcept
+{
+    return lanes == 1 ? _mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (v), 4))
+                      : _mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (v), 8));
+}
+
+inline __m128 laneDown (__m128 v, int lanes) noexcept
+{
+    return lanes == 1 ? _mm_castsi128_ps (_mm_srli_si128 (_mm_castps_si128 (v), 4))
+                      : _mm_castsi128_ps (_mm_srli_si128 (_mm_castps_si128 (v), 8));
+}
+
+/** Lane j becomes the maximum of lanes 0 .. j, the earliest lane winning ties (as a running
+    maximum fed lane by lane keeps its value on a tie): two shift-and-compare steps. The lanes
+    shifted in are absent. */
+inline __m128 maxFromLowLanes (__m128 v) noexcept
+{
+    const __m128 noneInLane0 = _mm_castsi128_ps (_mm_setr_epi32 (static_cast<int> (0xff800000u), 0, 0, 0));
+    const __m128 noneInLanes01 = _mm_castsi128_ps (_mm_setr_epi32 (static_cast<int> (0xff800000u),
+                                                                   static_cast<int> (0xff800000u), 0, 0));
+    v = _mm_max_ps (v, _mm_or_ps (laneUp (v, 1), noneInLane0));
+    return _mm_max_ps (v, _mm_or_ps (laneUp (v, 2), noneInLanes01));
+}
+
+/** Lane j becomes the maximum of lanes j .. 3, the highest lane winning ties. */
+inline __m128 maxFromHighLanes (__m128 v) noexcept
+{
+    const __m128 noneInLane3 = _mm_castsi128_ps (_mm_setr_epi32 (0, 0, 0, static_cast<int> (0xff800000u)));
+    const __m128 noneInLanes23 = _mm_castsi128_ps (_mm_setr_epi32 (0, 0, static_cast<int> (0xff800000u),
+                                                                   static_cast<int> (0xff800000u)));
+    v = _mm_max_ps (v, _mm_or_ps (laneDown (v, 1), noneInLane3));
+    return _mm_max_ps (v, _mm_or_ps (laneDown (v, 2), noneInLanes23));
+}
+#endif
+
+/** The samples of one block stretch: each input goes into the history and into the running
+    maximum of the block so far; the output is the larger of the previous block's suffix maximum
+    and that running maximum. Returns the running maximum. */
+float forwardRun (const float* src, float* dest, const float* previousBlock, float* ring, std::uint32_t index,
+                  std::uint32_t ringMask, int run, float prefix) noexcept
+{
+    int k = 0;
+
+#if THUDRA3_HOLD_SSE2
+    // Four samples per step; the only dependency between steps is the running maximum (one
+    // compare and one shuffle), against a compare per sample in the scalar loop.
+    const __m128 none = _mm_set1_ps (absent);
+    __m128 carry = _mm_set1_ps (prefix);
+
+    for (; k + 4 <= run; k += 4)
+    {
+        const __m128 x = _mm_max_ps (_mm_loadu_ps (src + k), none);
+        const std::uint32_t at = (index + static_cast<std::uint32_t> (k)) & ringMask;
+
+        if (at + 4 <= ringMask + 1)
+        {
+            _mm_storeu_ps (ring + at, x);
+        }
+        else
+        {
+            alignas (16) float lanes[4];
+            _mm_store_ps (lanes, x);
+            for (std::uint32_t l = 0; l < 4; ++l)
+                ring[(at + l) & ringMask] = lanes[l];
+        }
+
+        const __m128 running = _mm_max_ps (maxFromLowLanes (x), carry);
+        _mm_storeu_ps (dest + k, _mm_max_ps (_mm_loadu_ps (previousBlock + k), running));
+        carry = _mm_shuffle_ps (running, running, _MM_SHUFFLE (3, 3, 3, 3));
+    }
+
+    prefix = _mm_cvtss_f32 (carry);
+#endif
+
+    for (; k < run; ++k)
+    {
+        const float x = kept (src[k]);
+        ring[(index + static_cast<std::uint32_t> (k)) & ringMask] = x;
+        prefix = larger (x, prefix);
+        dest[k] = larger (previousBlock[k], prefix);
+    }
+
+    return prefix;
+}
+
+/** suffixMax[j] = maximum of the history's samples first + j .. first + window - 1, by one pass
+    from the end, the later sample winning ties. */
+void suffixRun (const float* ring, std::uint32_t first, std::uint32_t ringMask, float* suffixMax, int window) noexcept
+{
+    int j = window;
+    float running = absent;
+
+#if THUDRA3_HOLD_SSE2
+    __m128 carry = _mm_set1_ps (absent);
+
+    for (; j >= 4; j -= 4)
+    {
+        const std::uint32_t at = (first + static_cast<std::uint32_t> (j - 4)) & ringMask;
+        const __m128 v = at + 4 <= ringMask + 1
+                             ? _mm_loadu_ps (ring + at)
+                             : _mm_setr_ps (ring[at], ring[(at + 1) & ringMask], ring[(at + 2) & ringMask],
+                                            ring[(at + 3) & ringMask]);
+        const __m128 suffixes = _mm_max_ps (maxFromHighLanes (v), carry);
+        _mm_storeu_ps (suffixMax + j - 4, suffixes);
+        carry = _mm_shuffle_ps (suffixes, suffixes, _MM_SHUFFLE (0, 0, 0, 0));
+    }
+
+    running = _mm_cvtss_f32 (carry);
+#endif
+
+    for (--j; j >= 0; --j)
+    {
+        running = larger (ring[(first + static_cast<std::uint32_t> (j)) & ringMask], running);
+        suffixMax[j] = running;
+    }
+}
 } // namespace
 
 HoldMaxFilter::HoldMaxFilter()
@@ -118,14 +251,7 @@ void HoldMaxFilter::process (const float* src, float* dest, int numSamples) noex
             run = numSamples - i;
 
         // The window of sample t is the previous block from position + 1 on, plus this block so far.
-        const float* const previousBlock = suffixMax + position + 1;
-        for (int k = 0; k < run; ++k)
-        {
-            const float x = src[i + k];
-            ring[(index + static_cast<std::uint32_t> (k)) & ringMask] = x;
-            prefix = larger (x, prefix);
-            dest[i + k] = larger (previousBlock[k], prefix);
-        }
+        prefix = forwardRun (src + i, dest + i, suffixMax + position + 1, ring, index, ringMask, run, prefix);
 
         i += run;
         index += static_cast<std::uint32_t> (run);
@@ -134,12 +260,7 @@ void HoldMaxFilter::process (const float* src, float* dest, int numSamples) noex
         if (position == window)
         {
             // The block is complete: it becomes the previous block.
-            float running = absent;
-            for (int j = window - 1; j >= 0; --j)
-            {
-                running = larger (ring[(index - static_cast<std::uint32_t> (window - j)) & ringMask], running);
-                suffixMax[j] = running;
-            }
+            suffixRun (ring, index - static_cast<std::uint32_t> (window), ringMask, suffixMax, window);
             position = 0;
             prefix = absent;
         }

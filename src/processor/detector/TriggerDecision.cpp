@@ -3,7 +3,15 @@
 #include "generator/modulation/FastExp2.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+
+#if defined(__SSE2__) || defined(_M_X64)
+    #include <emmintrin.h>
+    #define THUDRA3_DECISION_SSE2 1
+#else
+    #define THUDRA3_DECISION_SSE2 0
+#endif
 
 namespace
 {
@@ -137,6 +145,169 @@ inline void addTakeNote (Out& out, DecisionNote::Kind kind, int offset) noexcept
 inline TriggerEvent makeEvent (TriggerEventType type, int offset, int key, float value) noexcept
 {
     return TriggerEvent { type, static_cast<std::int32_t> (offset), static_cast<std::int32_t> (key), value };
+}
+} // namespace
+
+namespace
+{
+#if THUDRA3_DECISION_SSE2
+/** (first, v0, v1, v2): each lane gets the lane below it, lane 0 gets first's lane 0. */
+inline __m128 withPrevious (__m128 v, __m128 first) noexcept
+{
+    return _mm_move_ss (_mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (v), 4)), first);
+}
+
+inline __m128 lastLane (__m128 v) noexcept { return _mm_shuffle_ps (v, v, _MM_SHUFFLE (3, 3, 3, 3)); }
+
+inline float laneOf (__m128 v, int lane) noexcept
+{
+    alignas (16) float lanes[4];
+    _mm_store_ps (lanes, v);
+    return lanes[lane];
+}
+
+inline int firstLane (int bits) noexcept
+{
+    int lane = 0;
+    while ((bits & 1) == 0)
+    {
+        bits >>= 1;
+        ++lane;
+    }
+    return lane;
+}
+#endif
+
+/** The idle stretch: from sample i on, the first sample whose previous level lies above the
+    lower threshold and that does not rise above it (end when none). previous follows the
+    decision input x = max (detector, m) up to the sample before the one returned. */
+int scanIdle (const float* detector, int i, int end, float m, float lowerLevel, float& previous) noexcept
+{
+#if THUDRA3_DECISION_SSE2
+    // Four samples per step, the same comparisons lane by lane; a noisy signal that hovers around
+    // a threshold would mispredict the per-sample branch.
+    if (i + 4 <= end)
+    {
+        const __m128 midi = _mm_set1_ps (m);
+        const __m128 lower = _mm_set1_ps (lowerLevel);
+        __m128 last = _mm_set1_ps (previous);
+
+        for (; i + 4 <= end; i += 4)
+        {
+            const __m128 x = _mm_max_ps (_mm_loadu_ps (detector + i), midi); // d > m ? d : m
+            const __m128 before = withPrevious (x, last);
+            const int found = _mm_movemask_ps (_mm_and_ps (_mm_cmpgt_ps (before, lower), _mm_cmple_ps (x, before)));
+
+            if (found != 0)
+            {
+                const int lane = firstLane (found);
+                previous = laneOf (before, lane);
+                return i + lane;
+            }
+
+            last = lastLane (x);
+        }
+
+        previous = _mm_cvtss_f32 (last);
+    }
+#endif
+
+    for (; i < end; ++i)
+    {
+        const float d = detector[i];
+        const float x = d > m ? d : m;
+        if (previous > lowerLevel && x <= previous)
+            break;
+        previous = x;
+    }
+
+    return i;
+}
+
+/** A hit in progress, before anything happens: the limits of one stretch. */
+struct HitStretch
+{
+    float m;                // MIDI level
+    float level;            // hit level
+    float releaseLevel;
+    float retriggerRatio;
+    bool retrigger;
+    std::int64_t withinUntil; // last sample index still within the 50 ms window
+};
+
+/** From sample i on, the first sample at which a retrigger arms, the level rises within the
+    50 ms window or the signal falls below the release level (end when none). previous and low
+    (the valley) follow the samples before the one returned. */
+int scanHit (const float* detector, int i, int end, const HitStretch& h, float& previous, float& low) noexcept
+{
+#if THUDRA3_DECISION_SSE2
+    // The valley is a running minimum: within four samples it is formed by two shift-and-compare
+    // steps, the earlier sample winning ties as in the sample loop (_mm_min_ps (a, b) is
+    // a < b ? a : b). A MIDI level that is not a number would make the decision input NaN, which
+    // the merged comparisons do not order as the sample loop does: the sample loop takes it.
+    if (i + 4 <= end && h.m == h.m)
+    {
+        const __m128 midi = _mm_set1_ps (h.m);
+        const __m128 level = _mm_set1_ps (h.level);
+        const __m128 release = _mm_set1_ps (h.releaseLevel);
+        const __m128 ratio = _mm_set1_ps (h.retriggerRatio);
+        const __m128 retriggerOn = _mm_castsi128_ps (_mm_set1_epi32 (h.retrigger ? -1 : 0));
+        const __m128 noneInLane0 = _mm_castsi128_ps (_mm_setr_epi32 (0x7f800000, 0, 0, 0));
+        const __m128 noneInLanes01 = _mm_castsi128_ps (_mm_setr_epi32 (0x7f800000, 0x7f800000, 0, 0));
+        const __m128i laneIndex = _mm_setr_epi32 (0, 1, 2, 3);
+        __m128 last = _mm_set1_ps (previous);
+        __m128 valley = _mm_set1_ps (low);
+
+        for (; i + 4 <= end; i += 4)
+        {
+            const __m128 x = _mm_max_ps (_mm_loadu_ps (detector + i), midi);
+            const __m128 before = withPrevious (x, last);
+
+            __m128 lows = _mm_min_ps (x, _mm_or_ps (_mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (x), 4)), noneInLane0));
+            lows = _mm_min_ps (lows, _mm_or_ps (_mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (lows), 8)), noneInLanes01));
+            const __m128 lowsAfter = _mm_min_ps (lows, valley);
+            const __m128 lowsBefore = withPrevious (lowsAfter, valley);
+
+            // Lanes whose sample index is at most withinUntil (a 32-bit compare of the lane
+            // offsets against the room left, clamped to the four lanes).
+            const std::int64_t room = h.withinUntil - i;
+            const int roomLanes = room < 0 ? -1 : (room > 3 ? 3 : static_cast<int> (room));
+            const __m128 within = _mm_castsi128_ps (_mm_cmpgt_epi32 (_mm_set1_epi32 (roomLanes + 1), laneIndex));
+
+            const __m128 arms = _mm_and_ps (retriggerOn, _mm_cmpgt_ps (before, _mm_mul_ps (lowsBefore, ratio)));
+            const __m128 rises = _mm_and_ps (_mm_cmpgt_ps (x, level), within);
+            const __m128 falls = _mm_cmplt_ps (x, release);
+            const int found = _mm_movemask_ps (_mm_or_ps (arms, _mm_or_ps (rises, falls)));
+
+            if (found != 0)
+            {
+                const int lane = firstLane (found);
+                previous = laneOf (before, lane);
+                low = laneOf (lowsBefore, lane);
+                return i + lane;
+            }
+
+            last = lastLane (x);
+            valley = lastLane (lowsAfter);
+        }
+
+        previous = _mm_cvtss_f32 (last);
+        low = _mm_cvtss_f32 (valley);
+    }
+#endif
+
+    for (; i < end; ++i)
+    {
+        const float d = detector[i];
+        const float x = d > h.m ? d : h.m;
+        const bool within = i <= h.withinUntil;
+        if ((h.retrigger && previous > low * h.retriggerRatio) || (x > h.level && within) || x < h.releaseLevel)
+            break;
+        low = x < low ? x : low;
+        previous = x;
+    }
+
+    return i;
 }
 } // namespace
 
@@ -367,15 +538,7 @@ void TriggerDecision::run (const BlockConstants& c, const float* detector, const
                 // Idle: nothing changes but the previous level until a peak above the lower
                 // threshold stops rising.
                 float previous = out.previousLevel;
-                while (i < nextMidi)
-                {
-                    const float d = detector[i];
-                    const float x = d > m ? d : m;
-                    if (previous > lowerLevel && x <= previous)
-                        break;
-                    previous = x;
-                    ++i;
-                }
+                i = scanIdle (detector, i, nextMidi, m, lowerLevel, previous);
                 out.previousLevel = previous;
                 if (i == nextMidi)
                     break;
@@ -390,17 +553,10 @@ void TriggerDecision::run (const BlockConstants& c, const float* detector, const
                 const float level = out.hitLevel;
                 float previous = out.previousLevel;
                 float low = out.valley;
-                while (i < nextMidi)
-                {
-                    const float d = detector[i];
-                    const float x = d > m ? d : m;
-                    const bool within = static_cast<std::int64_t> (sinceAtStart) + (i - start) <= window50;
-                    if ((retrigger && previous > low * retriggerRatio) || (x > level && within) || x < releaseLevel)
-                        break;
-                    low = x < low ? x : low;
-                    previous = x;
-                    ++i;
-                }
+                // Sample i lies within the window while sinceAtStart + (i - start) <= window50.
+                const HitStretch stretch { m, level, releaseLevel, retriggerRatio, retrigger,
+                                           static_cast<std::int64_t> (start) + window50 - sinceAtStart };
+                i = scanHit (detector, i, nextMidi, stretch, previous, low);
 
                 if (i > start)
                 {

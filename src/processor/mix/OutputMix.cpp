@@ -5,14 +5,60 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__) || defined(_M_X64)
+    #include <emmintrin.h>
+    #define THUDRA3_MIX_SSE2 1
+#else
+    #define THUDRA3_MIX_SSE2 0
+#endif
+
 namespace
 {
 constexpr float dbToLog2 = 0.1660964f;
 
-/** A sample that is not finite (NaN, infinity) becomes 0; written so that it vectorises. */
+/** A sample that is not finite (NaN, infinity) becomes 0. */
 inline float finiteOrZero (float x) noexcept
 {
     return std::abs (x) <= 3.40282347e38f ? x : 0.0f;
+}
+
+/** out[j] = finiteOrZero (in[j] x gainIn + other[j] x gainOther) with constant gains; either
+    source may be absent (nullptr), not both. The compiler's vector form of finiteOrZero blends
+    through integer masks; here it is one compare of |x| and one and, lane by lane the same
+    expression. */
+void mixConstant (float* out, const float* in, float gainIn, const float* other, float gainOther,
+                  int numSamples) noexcept
+{
+    int j = 0;
+
+#if THUDRA3_MIX_SSE2
+    const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    const __m128 largest = _mm_set1_ps (3.40282347e38f);
+    const __m128 gi = _mm_set1_ps (gainIn), go = _mm_set1_ps (gainOther);
+
+    for (; j + 4 <= numSamples; j += 4)
+    {
+        __m128 x;
+        if (in != nullptr && other != nullptr)
+            x = _mm_add_ps (_mm_mul_ps (_mm_loadu_ps (in + j), gi), _mm_mul_ps (_mm_loadu_ps (other + j), go));
+        else if (in != nullptr)
+            x = _mm_mul_ps (_mm_loadu_ps (in + j), gi);
+        else
+            x = _mm_mul_ps (_mm_loadu_ps (other + j), go);
+
+        _mm_storeu_ps (out + j, _mm_and_ps (_mm_cmple_ps (_mm_and_ps (x, magnitude), largest), x));
+    }
+#endif
+
+    for (; j < numSamples; ++j)
+    {
+        if (in != nullptr && other != nullptr)
+            out[j] = finiteOrZero (in[j] * gainIn + other[j] * gainOther);
+        else if (in != nullptr)
+            out[j] = finiteOrZero (in[j] * gainIn);
+        else
+            out[j] = finiteOrZero (other[j] * gainOther);
+    }
 }
 } // namespace
 
@@ -80,16 +126,21 @@ void OutputMix::processPiece (float* const* audio, int numInputs, int numOutputs
     float* const dryGain = dryGains.data();
     float* const wetGain = wetGains.data();
 
-    // The ramps advance whatever the channel counts. Outside a ramp the gain array holds the
-    // constant gain; dry x gain + wet x gain rounds exactly as scaling both buffers and adding
-    // them one after the other would (the library is built without contraction).
-    const bool dryRamp = drySmoother.samplesLeft >= 1.0f;
-    const bool wetRamp = wetSmoother.samplesLeft >= 1.0f;
-    drySmoother.fillGains (dryGain, numSamples);
-    wetSmoother.fillGains (wetGain, numSamples);
+    // The ramps advance whatever the channel counts. Outside a ramp every sample has the same
+    // gain, so the per-sample gain arrays are filled only while one ramps; dry x gain + wet x
+    // gain rounds exactly as scaling both buffers and adding them one after the other would (the
+    // library is built without contraction).
+    const bool ramping = drySmoother.samplesLeft >= 1.0f || wetSmoother.samplesLeft >= 1.0f;
+    if (ramping)
+    {
+        drySmoother.fillGains (dryGain, numSamples);
+        wetSmoother.fillGains (wetGain, numSamples);
+    }
 
     if (numOutputs == 0)
         return;
+
+    const float gd = drySmoother.current, gw = wetSmoother.current;
 
     // Output channels are written from the highest down, so that a channel copied from the last
     // input (mono in, stereo out) still reads the unscaled input.
@@ -101,27 +152,39 @@ void OutputMix::processPiece (float* const* audio, int numInputs, int numOutputs
 
         if (in != nullptr && generated != nullptr)
         {
-            if (dryRamp || wetRamp)
+            if (ramping)
             {
                 for (int j = 0; j < numSamples; ++j)
                     out[j] = finiteOrZero (in[j] * dryGain[j] + generated[j] * wetGain[j]);
             }
             else
             {
-                const float gd = dryGain[0], gw = wetGain[0];
-                for (int j = 0; j < numSamples; ++j)
-                    out[j] = finiteOrZero (in[j] * gd + generated[j] * gw);
+                mixConstant (out, in, gd, generated, gw, numSamples);
             }
         }
         else if (in != nullptr)
         {
-            for (int j = 0; j < numSamples; ++j)
-                out[j] = finiteOrZero (in[j] * dryGain[j]);
+            if (ramping)
+            {
+                for (int j = 0; j < numSamples; ++j)
+                    out[j] = finiteOrZero (in[j] * dryGain[j]);
+            }
+            else
+            {
+                mixConstant (out, in, gd, nullptr, 0.0f, numSamples);
+            }
         }
         else if (generated != nullptr)
         {
-            for (int j = 0; j < numSamples; ++j)
-                out[j] = finiteOrZero (generated[j] * wetGain[j]);
+            if (ramping)
+            {
+                for (int j = 0; j < numSamples; ++j)
+                    out[j] = finiteOrZero (generated[j] * wetGain[j]);
+            }
+            else
+            {
+                mixConstant (out, nullptr, 0.0f, generated, gw, numSamples);
+            }
         }
         else
         {

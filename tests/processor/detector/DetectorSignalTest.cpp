@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace
@@ -64,6 +66,41 @@ TEST (DetectorSignal, MixMendsNotANumberAndHugeValues)
 
     const float limit = DetectorSignal::maxInputLevel;
     EXPECT_EQ (out, (std::vector<float> { 0.0f, limit, -limit, limit, -limit, 0.25f }));
+
+    // Every channel count and length, against the mix written per sample: sum in channel order,
+    // scale by 1 / I, NaN to 0, limit (the sign of a zero included).
+    const unsigned seed = 5150u;
+    std::mt19937 random (seed);
+    std::uniform_real_distribution<float> unit (0.0f, 1.0f), value (-2.0e6f, 2.0e6f);
+    for (int numChannels = 1; numChannels <= 3; ++numChannels)
+        for (const int length : { 1, 4, 7, 64, 67 })
+        {
+            std::vector<std::vector<float>> channels (static_cast<size_t> (numChannels), std::vector<float> (static_cast<size_t> (length)));
+            std::vector<const float*> pointers;
+            for (auto& channel : channels)
+            {
+                for (auto& x : channel)
+                {
+                    const float r = unit (random);
+                    x = r < 0.05f ? nan : r < 0.1f ? inf : r < 0.15f ? -inf : r < 0.2f ? -0.0f : value (random) * (r < 0.6f ? 1.0e-6f : 1.0f);
+                }
+                pointers.push_back (channel.data());
+            }
+
+            std::vector<float> mixed (static_cast<size_t> (length));
+            DetectorSignal::mixToMono (mixed.data(), pointers.data(), numChannels, length);
+            for (size_t i = 0; i < mixed.size(); ++i)
+            {
+                float x = channels[0][i];
+                for (size_t c = 1; c < channels.size(); ++c)
+                    x = x + channels[c][i];
+                if (numChannels > 1)
+                    x = x * (1.0f / static_cast<float> (numChannels));
+                const float expected = std::isnan (x) ? 0.0f : std::clamp (x, -limit, limit);
+                ASSERT_EQ (mixed[i], expected) << numChannels << " channels, length " << length << ", sample " << i << ", seed " << seed;
+                ASSERT_EQ (std::signbit (mixed[i]), std::signbit (expected)) << numChannels << " channels, sample " << i << ", seed " << seed;
+            }
+        }
 }
 
 TEST (DetectorSignal, PeakAlgorithmHoldsTheSineAmplitudeAndEnergyAlgorithmSettlesNearIt)

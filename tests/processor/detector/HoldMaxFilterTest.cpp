@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <utility>
 #include <random>
@@ -69,6 +70,44 @@ TEST (HoldMaxFilter, EqualsTheMaximumOverTheWindowForRandomSignals)
             filter.prepare (48000.0);
             const auto out = runInBlocks (filter, input, window, blockLength);
             const auto expected = bruteForceHold (input, window);
+            for (size_t t = 0; t < input.size(); ++t)
+                ASSERT_EQ (out[t], expected[t]) << "W " << window << ", block " << blockLength << ", sample " << t
+                                                << ", seed " << seed;
+        }
+}
+
+TEST (HoldMaxFilter, NotANumberCountsAsAbsentAndInfinitiesAsValues)
+{
+    // NaN never wins a comparison: the output is the maximum of the other samples of the window,
+    // or -infinity when every one of them is NaN. Block lengths and windows that are not
+    // multiples of four, and a ring that wraps, take every path of the block loops.
+    const unsigned seed = 99u;
+    std::mt19937 random (seed);
+    std::uniform_real_distribution<float> value (-1.0f, 1.0f), unit (0.0f, 1.0f);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+
+    for (const int window : { 1, 3, 5, 13, 960 })
+        for (const int blockLength : { 1, 6, 509 })
+        {
+            std::vector<float> input (150000);
+            for (auto& x : input)
+            {
+                const float r = unit (random);
+                x = r < 0.05f ? nan : r < 0.052f ? inf : r < 0.054f ? -inf : value (random);
+            }
+            // A stretch of NaN longer than every window.
+            std::fill (input.begin() + 2000, input.begin() + 3000, nan);
+
+            std::vector<float> asAbsent (input);
+            for (auto& x : asAbsent)
+                if (std::isnan (x))
+                    x = -inf;
+
+            HoldMaxFilter filter;
+            filter.prepare (48000.0);
+            const auto out = runInBlocks (filter, input, window, blockLength);
+            const auto expected = bruteForceHold (asAbsent, window);
             for (size_t t = 0; t < input.size(); ++t)
                 ASSERT_EQ (out[t], expected[t]) << "W " << window << ", block " << blockLength << ", sample " << t
                                                 << ", seed " << seed;

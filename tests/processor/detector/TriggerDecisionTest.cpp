@@ -184,37 +184,40 @@ TEST_F (TriggerDecisionTest, HysteresisEndsTheHitAtTheFirstSampleBelowTheRelease
 
 TEST_F (TriggerDecisionTest, HigherPeakWithin50MsRaisesTheLevelAndLaterChangesNothing)
 {
-    // w50 = integer part of (48000 x 0.05 + 0.5) = 2400 samples; the hit starts at sample 2, so
-    // sample 2 + 2400 is the last one within the window.
+    // w50 = integer part of (48000 x 0.05 + 0.5) = 2400 samples; the hit starts at sample
+    // lead + 2, so sample lead + 2 + 2400 is the last one within the window. The leads move the
+    // window's end across the four sample positions of a vector step.
     struct Case
     {
         int riseAt;
         bool expectUpdate;
     };
-    for (const auto& c : { Case { 1000, true }, Case { 2402, true }, Case { 2403, false } })
-    {
-        fresh();
-        std::vector<float> detector (4000, 0.1f);
-        detector[0] = 0.0f;
-        detector[1] = 0.2f;
-        for (size_t i = static_cast<size_t> (c.riseAt); i < detector.size(); ++i)
-            detector[i] = 0.3f;
-        run (detector);
+    for (int lead = 0; lead < 4; ++lead)
+        for (const auto& c : { Case { 1000, true }, Case { 2402, true }, Case { 2403, false } })
+        {
+            fresh();
+            std::vector<float> detector (4000, 0.1f);
+            std::fill (detector.begin(), detector.begin() + lead + 1, 0.0f);
+            detector[static_cast<size_t> (lead + 1)] = 0.2f;
+            const int riseAt = lead + c.riseAt;
+            for (size_t i = static_cast<size_t> (riseAt); i < detector.size(); ++i)
+                detector[i] = 0.3f;
+            run (detector);
 
-        EXPECT_EQ (hits().size(), 1u) << "rise at " << c.riseAt;
-        const auto updates = eventsOfType (TriggerEventType::levelUpdate);
-        if (c.expectUpdate)
-        {
-            ASSERT_EQ (updates.size(), 1u) << "rise at " << c.riseAt;
-            EXPECT_EQ (updates[0].offset, c.riseAt);
-            EXPECT_EQ (updates[0].value, 0.3f);
-            EXPECT_EQ (decision->getHitLevel(), 0.3f);
+            EXPECT_EQ (hits().size(), 1u) << "rise at " << riseAt;
+            const auto updates = eventsOfType (TriggerEventType::levelUpdate);
+            if (c.expectUpdate)
+            {
+                ASSERT_EQ (updates.size(), 1u) << "rise at " << riseAt;
+                EXPECT_EQ (updates[0].offset, riseAt);
+                EXPECT_EQ (updates[0].value, 0.3f);
+                EXPECT_EQ (decision->getHitLevel(), 0.3f);
+            }
+            else
+            {
+                EXPECT_TRUE (updates.empty()) << "rise at " << riseAt;
+            }
         }
-        else
-        {
-            EXPECT_TRUE (updates.empty()) << "rise at " << c.riseAt;
-        }
-    }
 }
 
 TEST_F (TriggerDecisionTest, RetriggerFiresAboveRetrigLevelAndNeverAt40)

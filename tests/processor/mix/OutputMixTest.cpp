@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace
@@ -182,6 +183,45 @@ TEST_F (OutputMixTest, LongBlocksAreMixedInPieces)
     EXPECT_EQ (in[499], 1.0f);
     EXPECT_EQ (small.getWetSmoother().current, 0.0f);
     EXPECT_EQ (small.getWetSmoother().samplesLeft, 0.0f);
+}
+
+TEST_F (OutputMixTest, SteadyGainsGiveEverySampleTheScaledSumOrZero)
+{
+    // After the ramps: out = in x dry + wet x wet gain, 0 where that is not finite, for each
+    // source alone and both, on lengths that are not multiples of the vector width.
+    const unsigned seed = 8088u;
+    std::mt19937 random (seed);
+    std::uniform_real_distribution<float> unit (0.0f, 1.0f), value (-4.0f, 4.0f);
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    settle ({ 0, -6.0f, 3.0f, 100.0f, false });
+    const float dry = mix.getDrySmoother().current, wetGain = mix.getWetSmoother().current;
+    ASSERT_GT (dry, 0.0f);
+
+    for (const int length : { 3, 64, 67 })
+        for (const int sources : { 1, 2, 3 }) // 1 input only, 2 generated only, 3 both
+        {
+            std::vector<float> in ((size_t) length), generated ((size_t) length);
+            for (auto* v : { &in, &generated })
+                for (auto& x : *v)
+                {
+                    const float r = unit (random);
+                    x = r < 0.05f ? nan : r < 0.1f ? inf : r < 0.12f ? -0.0f : r < 0.15f ? 3.0e38f : value (random);
+                }
+            std::vector<float> out = in;
+            float* audio[] = { out.data() };
+            const float* wet[] = { (sources & 2) != 0 ? generated.data() : nullptr };
+            mix.process (audio, (sources & 1) != 0 ? 1 : 0, 1, wet, length);
+
+            for (size_t i = 0; i < out.size(); ++i)
+            {
+                float expected = sources == 3 ? in[i] * dry + generated[i] * wetGain
+                                              : sources == 1 ? in[i] * dry : generated[i] * wetGain;
+                if (! std::isfinite (expected))
+                    expected = 0.0f;
+                ASSERT_EQ (out[i], expected) << "sources " << sources << ", sample " << i << ", seed " << seed;
+                ASSERT_EQ (std::signbit (out[i]), std::signbit (expected)) << "sources " << sources << ", sample " << i;
+            }
+        }
 }
 
 TEST_F (OutputMixTest, OutputNeverCarriesNotANumberOrInfinity)
