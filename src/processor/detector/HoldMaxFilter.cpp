@@ -25,38 +25,23 @@ inline float larger (float a, float b) noexcept { return a > b ? a : b; }
 inline float kept (float x) noexcept { return larger (x, absent); }
 
 #if THUDRA3_HOLD_SSE2
-inline __m128 laneUp (__m128 v, int lanes) noexcept
-{
-    return lanes == 1 ? _mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (v), 4))
-                      : _mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (v), 8));
-}
-
-inline __m128 laneDown (__m128 v, int lanes) noexcept
-{
-    return lanes == 1 ? _mm_castsi128_ps (_mm_srli_si128 (_mm_castps_si128 (v), 4))
-                      : _mm_castsi128_ps (_mm_srli_si128 (_mm_castps_si128 (v), 8));
-}
-
 /** Lane j becomes the maximum of lanes 0 .. j, the earliest lane winning ties (as a running
-    maximum fed lane by lane keeps its value on a tie): two shift-and-compare steps. The lanes
-    shifted in are absent. */
+    maximum fed lane by lane keeps its value on a tie): two shuffle-and-compare steps. A lane
+    with nothing below it is compared with itself, which keeps it as it is. */
 inline __m128 maxFromLowLanes (__m128 v) noexcept
 {
-    const __m128 noneInLane0 = _mm_castsi128_ps (_mm_setr_epi32 (static_cast<int> (0xff800000u), 0, 0, 0));
-    const __m128 noneInLanes01 = _mm_castsi128_ps (_mm_setr_epi32 (static_cast<int> (0xff800000u),
-                                                                   static_cast<int> (0xff800000u), 0, 0));
-    v = _mm_max_ps (v, _mm_or_ps (laneUp (v, 1), noneInLane0));
-    return _mm_max_ps (v, _mm_or_ps (laneUp (v, 2), noneInLanes01));
+    v = _mm_max_ps (v, _mm_shuffle_ps (v, v, _MM_SHUFFLE (2, 1, 0, 0)));
+    return _mm_max_ps (v, _mm_movelh_ps (v, v));
 }
+
+inline __m128 lastLaneOf (__m128 v) noexcept { return _mm_shuffle_ps (v, v, _MM_SHUFFLE (3, 3, 3, 3)); }
+inline __m128 firstLaneOf (__m128 v) noexcept { return _mm_shuffle_ps (v, v, _MM_SHUFFLE (0, 0, 0, 0)); }
 
 /** Lane j becomes the maximum of lanes j .. 3, the highest lane winning ties. */
 inline __m128 maxFromHighLanes (__m128 v) noexcept
 {
-    const __m128 noneInLane3 = _mm_castsi128_ps (_mm_setr_epi32 (0, 0, 0, static_cast<int> (0xff800000u)));
-    const __m128 noneInLanes23 = _mm_castsi128_ps (_mm_setr_epi32 (0, 0, static_cast<int> (0xff800000u),
-                                                                   static_cast<int> (0xff800000u)));
-    v = _mm_max_ps (v, _mm_or_ps (laneDown (v, 1), noneInLane3));
-    return _mm_max_ps (v, _mm_or_ps (laneDown (v, 2), noneInLanes23));
+    v = _mm_max_ps (v, _mm_shuffle_ps (v, v, _MM_SHUFFLE (3, 3, 2, 1)));
+    return _mm_max_ps (v, _mm_movehl_ps (v, v));
 }
 #endif
 
@@ -69,31 +54,51 @@ float forwardRun (const float* src, float* dest, const float* previousBlock, flo
     int k = 0;
 
 #if THUDRA3_HOLD_SSE2
-    // Four samples per step; the only dependency between steps is the running maximum (one
-    // compare and one shuffle), against a compare per sample in the scalar loop.
+    // Eight samples per step. Each four-sample group is scanned on its own, the second one then
+    // takes the first one's maximum, and only the running maximum of the block so far links the
+    // steps: one compare per eight samples, where the scalar loop waits for a compare every
+    // sample (and a compare plus a shuffle per four samples measured 0.3 ns per sample).
     const __m128 none = _mm_set1_ps (absent);
     __m128 carry = _mm_set1_ps (prefix);
 
-    for (; k + 4 <= run; k += 4)
+    const auto keep = [ring, index, ringMask] (int at, __m128 x) noexcept
     {
-        const __m128 x = _mm_max_ps (_mm_loadu_ps (src + k), none);
-        const std::uint32_t at = (index + static_cast<std::uint32_t> (k)) & ringMask;
+        const std::uint32_t slot = (index + static_cast<std::uint32_t> (at)) & ringMask;
 
-        if (at + 4 <= ringMask + 1)
+        if (slot + 4 <= ringMask + 1)
         {
-            _mm_storeu_ps (ring + at, x);
+            _mm_storeu_ps (ring + slot, x);
         }
         else
         {
             alignas (16) float lanes[4];
             _mm_store_ps (lanes, x);
             for (std::uint32_t l = 0; l < 4; ++l)
-                ring[(at + l) & ringMask] = lanes[l];
+                ring[(slot + l) & ringMask] = lanes[l];
         }
+    };
 
-        const __m128 running = _mm_max_ps (maxFromLowLanes (x), carry);
-        _mm_storeu_ps (dest + k, _mm_max_ps (_mm_loadu_ps (previousBlock + k), running));
-        carry = _mm_shuffle_ps (running, running, _MM_SHUFFLE (3, 3, 3, 3));
+    for (; k + 8 <= run; k += 8)
+    {
+        const __m128 x0 = _mm_max_ps (_mm_loadu_ps (src + k), none);
+        const __m128 x1 = _mm_max_ps (_mm_loadu_ps (src + k + 4), none);
+        keep (k, x0);
+        keep (k + 4, x1);
+
+        const __m128 scan0 = maxFromLowLanes (x0);
+        const __m128 scan1 = _mm_max_ps (maxFromLowLanes (x1), lastLaneOf (scan0));
+        _mm_storeu_ps (dest + k, _mm_max_ps (_mm_loadu_ps (previousBlock + k), _mm_max_ps (scan0, carry)));
+        _mm_storeu_ps (dest + k + 4, _mm_max_ps (_mm_loadu_ps (previousBlock + k + 4), _mm_max_ps (scan1, carry)));
+        carry = _mm_max_ps (lastLaneOf (scan1), carry);
+    }
+
+    for (; k + 4 <= run; k += 4)
+    {
+        const __m128 x = _mm_max_ps (_mm_loadu_ps (src + k), none);
+        keep (k, x);
+        const __m128 scan = maxFromLowLanes (x);
+        _mm_storeu_ps (dest + k, _mm_max_ps (_mm_loadu_ps (previousBlock + k), _mm_max_ps (scan, carry)));
+        carry = _mm_max_ps (lastLaneOf (scan), carry);
     }
 
     prefix = _mm_cvtss_f32 (carry);
@@ -118,18 +123,31 @@ void suffixRun (const float* ring, std::uint32_t first, std::uint32_t ringMask, 
     float running = absent;
 
 #if THUDRA3_HOLD_SSE2
+    // As in forwardRun, from the end: eight samples per step, one compare between steps.
     __m128 carry = _mm_set1_ps (absent);
+
+    const auto group = [ring, first, ringMask] (int from) noexcept
+    {
+        const std::uint32_t at = (first + static_cast<std::uint32_t> (from)) & ringMask;
+        return at + 4 <= ringMask + 1 ? _mm_loadu_ps (ring + at)
+                                      : _mm_setr_ps (ring[at], ring[(at + 1) & ringMask], ring[(at + 2) & ringMask],
+                                                     ring[(at + 3) & ringMask]);
+    };
+
+    for (; j >= 8; j -= 8)
+    {
+        const __m128 scanHigh = maxFromHighLanes (group (j - 4));
+        const __m128 scanLow = _mm_max_ps (maxFromHighLanes (group (j - 8)), firstLaneOf (scanHigh));
+        _mm_storeu_ps (suffixMax + j - 4, _mm_max_ps (scanHigh, carry));
+        _mm_storeu_ps (suffixMax + j - 8, _mm_max_ps (scanLow, carry));
+        carry = _mm_max_ps (firstLaneOf (scanLow), carry);
+    }
 
     for (; j >= 4; j -= 4)
     {
-        const std::uint32_t at = (first + static_cast<std::uint32_t> (j - 4)) & ringMask;
-        const __m128 v = at + 4 <= ringMask + 1
-                             ? _mm_loadu_ps (ring + at)
-                             : _mm_setr_ps (ring[at], ring[(at + 1) & ringMask], ring[(at + 2) & ringMask],
-                                            ring[(at + 3) & ringMask]);
-        const __m128 suffixes = _mm_max_ps (maxFromHighLanes (v), carry);
-        _mm_storeu_ps (suffixMax + j - 4, suffixes);
-        carry = _mm_shuffle_ps (suffixes, suffixes, _MM_SHUFFLE (0, 0, 0, 0));
+        const __m128 scan = maxFromHighLanes (group (j - 4));
+        _mm_storeu_ps (suffixMax + j - 4, _mm_max_ps (scan, carry));
+        carry = _mm_max_ps (firstLaneOf (scan), carry);
     }
 
     running = _mm_cvtss_f32 (carry);

@@ -178,12 +178,33 @@ inline int firstLane (int bits) noexcept
 }
 #endif
 
+/** scanIdle one sample at a time, up to end. */
+int scanIdleBySample (const float* detector, int i, int end, float m, float lowerLevel, float& previous) noexcept
+{
+    for (; i < end; ++i)
+    {
+        const float d = detector[i];
+        const float x = d > m ? d : m;
+        if (previous > lowerLevel && x <= previous)
+            break;
+        previous = x;
+    }
+
+    return i;
+}
+
 /** The idle stretch: from sample i on, the first sample whose previous level lies above the
     lower threshold and that does not rise above it (end when none). previous follows the
     decision input x = max (detector, m) up to the sample before the one returned. */
 int scanIdle (const float* detector, int i, int end, float m, float lowerLevel, float& previous) noexcept
 {
 #if THUDRA3_DECISION_SSE2
+    // A stretch that ends at its first sample costs one scalar test, not the vector set-up.
+    const int first = i < end ? i + 1 : end;
+    i = scanIdleBySample (detector, i, first, m, lowerLevel, previous);
+    if (i < first)
+        return i;
+
     // Four samples per step, the same comparisons lane by lane; a noisy signal that hovers around
     // a threshold would mispredict the per-sample branch.
     if (i + 4 <= end)
@@ -212,16 +233,7 @@ int scanIdle (const float* detector, int i, int end, float m, float lowerLevel, 
     }
 #endif
 
-    for (; i < end; ++i)
-    {
-        const float d = detector[i];
-        const float x = d > m ? d : m;
-        if (previous > lowerLevel && x <= previous)
-            break;
-        previous = x;
-    }
-
-    return i;
+    return scanIdleBySample (detector, i, end, m, lowerLevel, previous);
 }
 
 /** A hit in progress, before anything happens: the limits of one stretch. */
@@ -235,13 +247,37 @@ struct HitStretch
     std::int64_t withinUntil; // last sample index still within the 50 ms window
 };
 
+/** scanHit one sample at a time, up to end. */
+int scanHitBySample (const float* detector, int i, int end, const HitStretch& h, float& previous, float& low) noexcept
+{
+    for (; i < end; ++i)
+    {
+        const float d = detector[i];
+        const float x = d > h.m ? d : h.m;
+        const bool within = i <= h.withinUntil;
+        if ((h.retrigger && previous > low * h.retriggerRatio) || (x > h.level && within) || x < h.releaseLevel)
+            break;
+        low = x < low ? x : low;
+        previous = x;
+    }
+
+    return i;
+}
+
 /** From sample i on, the first sample at which a retrigger arms, the level rises within the
     50 ms window or the signal falls below the release level (end when none). previous and low
     (the valley) follow the samples before the one returned. */
 int scanHit (const float* detector, int i, int end, const HitStretch& h, float& previous, float& low) noexcept
 {
 #if THUDRA3_DECISION_SSE2
-    // The valley is a running minimum: within four samples it is formed by two shift-and-compare
+    // A stretch that ends at its first sample (every sample of a rise within the window does)
+    // costs one scalar test, not the vector set-up.
+    const int first = i < end ? i + 1 : end;
+    i = scanHitBySample (detector, i, first, h, previous, low);
+    if (i < first)
+        return i;
+
+    // The valley is a running minimum: within four samples it is formed by two shuffle-and-compare
     // steps, the earlier sample winning ties as in the sample loop (_mm_min_ps (a, b) is
     // a < b ? a : b). A MIDI level that is not a number would make the decision input NaN, which
     // the merged comparisons do not order as the sample loop does: the sample loop takes it.
@@ -252,8 +288,6 @@ int scanHit (const float* detector, int i, int end, const HitStretch& h, float& 
         const __m128 release = _mm_set1_ps (h.releaseLevel);
         const __m128 ratio = _mm_set1_ps (h.retriggerRatio);
         const __m128 retriggerOn = _mm_castsi128_ps (_mm_set1_epi32 (h.retrigger ? -1 : 0));
-        const __m128 noneInLane0 = _mm_castsi128_ps (_mm_setr_epi32 (0x7f800000, 0, 0, 0));
-        const __m128 noneInLanes01 = _mm_castsi128_ps (_mm_setr_epi32 (0x7f800000, 0x7f800000, 0, 0));
         const __m128i laneIndex = _mm_setr_epi32 (0, 1, 2, 3);
         __m128 last = _mm_set1_ps (previous);
         __m128 valley = _mm_set1_ps (low);
@@ -263,8 +297,9 @@ int scanHit (const float* detector, int i, int end, const HitStretch& h, float& 
             const __m128 x = _mm_max_ps (_mm_loadu_ps (detector + i), midi);
             const __m128 before = withPrevious (x, last);
 
-            __m128 lows = _mm_min_ps (x, _mm_or_ps (_mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (x), 4)), noneInLane0));
-            lows = _mm_min_ps (lows, _mm_or_ps (_mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (lows), 8)), noneInLanes01));
+            // A lane with nothing below it is compared with itself, which keeps it.
+            __m128 lows = _mm_min_ps (x, _mm_shuffle_ps (x, x, _MM_SHUFFLE (2, 1, 0, 0)));
+            lows = _mm_min_ps (lows, _mm_movelh_ps (lows, lows));
             const __m128 lowsAfter = _mm_min_ps (lows, valley);
             const __m128 lowsBefore = withPrevious (lowsAfter, valley);
 
@@ -287,8 +322,9 @@ int scanHit (const float* detector, int i, int end, const HitStretch& h, float& 
                 return i + lane;
             }
 
+            // The group's own minimum is formed off the chain; only one compare links the steps.
             last = lastLane (x);
-            valley = lastLane (lowsAfter);
+            valley = _mm_min_ps (lastLane (lows), valley);
         }
 
         previous = _mm_cvtss_f32 (last);
@@ -296,18 +332,7 @@ int scanHit (const float* detector, int i, int end, const HitStretch& h, float& 
     }
 #endif
 
-    for (; i < end; ++i)
-    {
-        const float d = detector[i];
-        const float x = d > h.m ? d : h.m;
-        const bool within = i <= h.withinUntil;
-        if ((h.retrigger && previous > low * h.retriggerRatio) || (x > h.level && within) || x < h.releaseLevel)
-            break;
-        low = x < low ? x : low;
-        previous = x;
-    }
-
-    return i;
+    return scanHitBySample (detector, i, end, h, previous, low);
 }
 } // namespace
 

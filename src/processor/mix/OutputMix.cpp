@@ -23,9 +23,8 @@ inline float finiteOrZero (float x) noexcept
 }
 
 /** out[j] = finiteOrZero (in[j] x gainIn + other[j] x gainOther) with constant gains; either
-    source may be absent (nullptr), not both. The compiler's vector form of finiteOrZero blends
-    through integer masks; here it is one compare of |x| and one and, lane by lane the same
-    expression. */
+    source may be absent (nullptr), not both. finiteOrZero is one compare of |x| and one and,
+    lane by lane the same expression. */
 void mixConstant (float* out, const float* in, float gainIn, const float* other, float gainOther,
                   int numSamples) noexcept
 {
