@@ -508,6 +508,14 @@ TEST (GeneratorVoiceFilter, StartSetsTheFilterFromTheTargetsWithinItsLimits)
         EXPECT_EQ (filter->gainDb, c.expectedGain) << c.name;
         EXPECT_EQ (filter->bandwidthOctaves, c.expectedBandwidth) << c.name;
         EXPECT_EQ (filter->q, 0.71) << c.name;
+
+        // The ticks clamp by the same rule: the same values, so no redesign and finite output.
+        f.voice.render (100, f.rows);
+        EXPECT_EQ (filter->frequencyHz, c.expectedFrequency) << c.name;
+        EXPECT_EQ (filter->gainDb, c.expectedGain) << c.name;
+        EXPECT_EQ (filter->bandwidthOctaves, c.expectedBandwidth) << c.name;
+        for (int i = 0; i < 100; ++i)
+            ASSERT_TRUE (std::isfinite (f.rows[0][i]) && std::isfinite (f.rows[1][i])) << c.name << " sample " << i;
     }
 }
 
