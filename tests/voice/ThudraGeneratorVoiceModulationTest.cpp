@@ -335,8 +335,12 @@ TEST (GeneratorVoiceWords, RandomisedSoundsRenderFiniteOutputInEveryWord)
                 s.pan = (float) uniform (-1.0, 1.0);
             });
             const double rate = pick (2) == 0 ? 44100.0 : 192000.0;
-            f.voice.start (sound.get(), round, pick (2) == 0, f.sources.data(), uniform (0.0, 0.01), rate,
-                           (float) uniform (0.25, 4.0), 1.0f);
+            // Now and then a pitch from outside input: not a number, or below 0.
+            const int pitchKind = pick (10);
+            const float pitch = pitchKind == 0   ? std::numeric_limits<float>::quiet_NaN()
+                                : pitchKind == 1 ? (float) -uniform (0.25, 4.0)
+                                                 : (float) uniform (0.25, 4.0);
+            f.voice.start (sound.get(), round, pick (2) == 0, f.sources.data(), uniform (0.0, 0.01), rate, pitch, 1.0f);
             if (producible)
                 ASSERT_EQ (f.voice.getFlags(), word) << std::hex << word;
             for (int block = 0; block < 6 && f.voice.hasSound(); ++block)
