@@ -12,6 +12,38 @@
 
 namespace plvq
 {
+namespace
+{
+/** SampleInterpolator::read of one or both channels at one position, inlined into the loop: the
+    same operations per channel, the fade gains formed once for both. */
+template <bool stereo>
+forcedinline void readSampleFrame (const TriggerSample::Settings& s, const float* d0, const float* d1, double position,
+                                   float& v0, float& v1) noexcept
+{
+    float a = SampleInterpolator::interpolate (d0, position);
+    [[maybe_unused]] float b = 0.0f;
+    if constexpr (stereo)
+        b = SampleInterpolator::interpolate (d1, position);
+    if (! (position >= s.fadeInEnd))
+    {
+        const auto g = (float) ((double) s.fadeInSlope * (position - s.fadeInEnd) + 1.0);
+        a = a * g;
+        if constexpr (stereo)
+            b = b * g;
+    }
+    if (position > s.fadeOutStart)
+    {
+        const auto g = (float) ((double) s.fadeOutSlope * (s.fadeOutStart - position) + 1.0);
+        a = a * g;
+        if constexpr (stereo)
+            b = b * g;
+    }
+    v0 = a;
+    if constexpr (stereo)
+        v1 = b;
+}
+} // namespace
+
 /* One render loop, compiled once per render-flags word: every feature is a compile-time branch,
    so the per-sample loop tests no flag. Per sample, in this order: the source value; the
    modulation envelope's step and its hand-off to source 2; the filter envelope's step and its
@@ -81,9 +113,7 @@ void ThudraGenerator::Voice::renderVariant (int numSamples, RenderWorkRows& rows
             // A negative position (a negative pitch from outside input) is out of the data as well.
             if (playPosition < end && playPosition >= 0.0)
             {
-                signal[i] = SampleInterpolator::read (*sample, channel0, playPosition);
-                if constexpr (isStereo)
-                    signal2[i] = SampleInterpolator::read (*sample, channel1, playPosition);
+                readSampleFrame<isStereo> (*sample, channel0, channel1, playPosition, signal[i], signal2[i]);
             }
             else
             {
