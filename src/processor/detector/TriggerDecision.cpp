@@ -264,6 +264,66 @@ int scanHitBySample (const float* detector, int i, int end, const HitStretch& h,
     return i;
 }
 
+#if THUDRA3_DECISION_SSE2
+/** The vector loop of scanHit, with or without the retrigger test. The valley is a running
+    minimum: within four samples it is formed by two shuffle-and-compare steps, the earlier
+    sample winning ties as in the sample loop (_mm_min_ps (a, b) is a < b ? a : b); the group's
+    own minimum is formed off the chain, so that one compare links the steps. The 50 ms window
+    is a count of samples left in it, one integer compare per step. */
+template <bool retrigger>
+int scanHitGroups (const float* detector, int i, int end, const HitStretch& h, float& previous, float& low) noexcept
+{
+    const __m128 midi = _mm_set1_ps (h.m);
+    const __m128 level = _mm_set1_ps (h.level);
+    const __m128 release = _mm_set1_ps (h.releaseLevel);
+    const __m128 ratio = _mm_set1_ps (h.retriggerRatio);
+    const __m128i laneIndex = _mm_setr_epi32 (0, 1, 2, 3);
+    const __m128i four = _mm_set1_epi32 (4);
+
+    // Samples from i on still within the window, limited to 0 .. INT_MAX: lane j of a step is
+    // within while more than j are left; the count only falls, by at most end - i.
+    std::int64_t left = h.withinUntil - i + 1;
+    left = left < 0 ? 0 : (left > std::numeric_limits<std::int32_t>::max() ? std::numeric_limits<std::int32_t>::max() : left);
+    __m128i withinLeft = _mm_set1_epi32 (static_cast<std::int32_t> (left));
+
+    __m128 last = _mm_set1_ps (previous);
+    __m128 valley = _mm_set1_ps (low);
+
+    for (; i + 4 <= end; i += 4)
+    {
+        const __m128 x = _mm_max_ps (_mm_loadu_ps (detector + i), midi); // d > m ? d : m
+        __m128 lows = _mm_min_ps (x, _mm_shuffle_ps (x, x, _MM_SHUFFLE (2, 1, 0, 0))); // lane 0 meets itself
+        lows = _mm_min_ps (lows, _mm_movelh_ps (lows, lows));
+
+        const __m128 within = _mm_castsi128_ps (_mm_cmpgt_epi32 (withinLeft, laneIndex));
+        __m128 stops = _mm_or_ps (_mm_and_ps (_mm_cmpgt_ps (x, level), within), _mm_cmplt_ps (x, release));
+
+        if (retrigger)
+        {
+            const __m128 lowsBefore = withPrevious (_mm_min_ps (lows, valley), valley);
+            stops = _mm_or_ps (stops, _mm_cmpgt_ps (withPrevious (x, last), _mm_mul_ps (lowsBefore, ratio)));
+        }
+
+        const int found = _mm_movemask_ps (stops);
+        if (found != 0)
+        {
+            const int lane = firstLane (found);
+            previous = laneOf (withPrevious (x, last), lane);
+            low = laneOf (withPrevious (_mm_min_ps (lows, valley), valley), lane);
+            return i + lane;
+        }
+
+        last = lastLane (x);
+        valley = _mm_min_ps (lastLane (lows), valley);
+        withinLeft = _mm_sub_epi32 (withinLeft, four);
+    }
+
+    previous = _mm_cvtss_f32 (last);
+    low = _mm_cvtss_f32 (valley);
+    return i;
+}
+#endif
+
 /** From sample i on, the first sample at which a retrigger arms, the level rises within the
     50 ms window or the signal falls below the release level (end when none). previous and low
     (the valley) follow the samples before the one returned. */
@@ -277,58 +337,15 @@ int scanHit (const float* detector, int i, int end, const HitStretch& h, float& 
     if (i < first)
         return i;
 
-    // The valley is a running minimum: within four samples it is formed by two shuffle-and-compare
-    // steps, the earlier sample winning ties as in the sample loop (_mm_min_ps (a, b) is
-    // a < b ? a : b). A MIDI level that is not a number would make the decision input NaN, which
-    // the merged comparisons do not order as the sample loop does: the sample loop takes it.
+    // A MIDI level that is not a number would make the decision input NaN, which the merged
+    // comparisons of the valley do not order as the sample loop does: the sample loop takes it.
     if (i + 4 <= end && h.m == h.m)
     {
-        const __m128 midi = _mm_set1_ps (h.m);
-        const __m128 level = _mm_set1_ps (h.level);
-        const __m128 release = _mm_set1_ps (h.releaseLevel);
-        const __m128 ratio = _mm_set1_ps (h.retriggerRatio);
-        const __m128 retriggerOn = _mm_castsi128_ps (_mm_set1_epi32 (h.retrigger ? -1 : 0));
-        const __m128i laneIndex = _mm_setr_epi32 (0, 1, 2, 3);
-        __m128 last = _mm_set1_ps (previous);
-        __m128 valley = _mm_set1_ps (low);
-
-        for (; i + 4 <= end; i += 4)
-        {
-            const __m128 x = _mm_max_ps (_mm_loadu_ps (detector + i), midi);
-            const __m128 before = withPrevious (x, last);
-
-            // A lane with nothing below it is compared with itself, which keeps it.
-            __m128 lows = _mm_min_ps (x, _mm_shuffle_ps (x, x, _MM_SHUFFLE (2, 1, 0, 0)));
-            lows = _mm_min_ps (lows, _mm_movelh_ps (lows, lows));
-            const __m128 lowsAfter = _mm_min_ps (lows, valley);
-            const __m128 lowsBefore = withPrevious (lowsAfter, valley);
-
-            // Lanes whose sample index is at most withinUntil (a 32-bit compare of the lane
-            // offsets against the room left, clamped to the four lanes).
-            const std::int64_t room = h.withinUntil - i;
-            const int roomLanes = room < 0 ? -1 : (room > 3 ? 3 : static_cast<int> (room));
-            const __m128 within = _mm_castsi128_ps (_mm_cmpgt_epi32 (_mm_set1_epi32 (roomLanes + 1), laneIndex));
-
-            const __m128 arms = _mm_and_ps (retriggerOn, _mm_cmpgt_ps (before, _mm_mul_ps (lowsBefore, ratio)));
-            const __m128 rises = _mm_and_ps (_mm_cmpgt_ps (x, level), within);
-            const __m128 falls = _mm_cmplt_ps (x, release);
-            const int found = _mm_movemask_ps (_mm_or_ps (arms, _mm_or_ps (rises, falls)));
-
-            if (found != 0)
-            {
-                const int lane = firstLane (found);
-                previous = laneOf (before, lane);
-                low = laneOf (lowsBefore, lane);
-                return i + lane;
-            }
-
-            // The group's own minimum is formed off the chain; only one compare links the steps.
-            last = lastLane (x);
-            valley = _mm_min_ps (lastLane (lows), valley);
-        }
-
-        previous = _mm_cvtss_f32 (last);
-        low = _mm_cvtss_f32 (valley);
+        const int stop = h.retrigger ? scanHitGroups<true> (detector, i, end, h, previous, low)
+                                     : scanHitGroups<false> (detector, i, end, h, previous, low);
+        if (stop + 4 <= end)
+            return stop;
+        i = stop;
     }
 #endif
 
