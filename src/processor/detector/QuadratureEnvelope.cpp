@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#if defined(__SSE__) || defined(_M_X64) || defined(_M_IX86)
-    #include <xmmintrin.h>
+#if defined(__SSE2__) || defined(_M_X64)
+    #include <emmintrin.h>
     #define THUDRA3_QUADRATURE_SSE 1
 #else
     #define THUDRA3_QUADRATURE_SSE 0
@@ -153,15 +153,18 @@ void QuadratureEnvelope::process (const float* src, float* dest, int numSamples)
         const __m128 c1Second = _mm_setr_ps (laneC1[2], laneC1[2], laneC1[3], laneC1[3]);
         const __m128 c2Second = _mm_setr_ps (laneC2[2], laneC2[2], laneC2[3], laneC2[3]);
 
-        float previous = previousInput;
+        const __m128 take = _mm_set1_ps (envelopeTake);
+        // (x0, x1, 0, 0) of the pair before: lane 1 is the previous input.
+        __m128 pairBefore = _mm_set1_ps (previousInput);
         float env = envelope;
 
         for (; i + 1 < numSamples; i += 2)
         {
-            const float x0 = src[i];
-            const float x1 = src[i + 1];
-
-            const __m128 input = _mm_setr_ps (previous, x0, x0, x1);
+            // (previous, x0, x0, x1) from one 8-byte load and two shuffles.
+            const __m128 pair = _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (src + i)));
+            const __m128 previousAndX0 = _mm_shuffle_ps (pairBefore, pair, _MM_SHUFFLE (0, 0, 1, 1));
+            const __m128 input = _mm_shuffle_ps (previousAndX0, pair, _MM_SHUFFLE (1, 0, 2, 0));
+            pairBefore = pair;
             const __m128 newB1 = _mm_sub_ps (_mm_mul_ps (_mm_add_ps (input, b1), c1First), a1);
             const __m128 newE1 = _mm_sub_ps (_mm_mul_ps (_mm_add_ps (newB1, e1), c2First), b1);
             const __m128 newB2 = _mm_sub_ps (_mm_mul_ps (_mm_add_ps (e1, b2), c1Second), a2);
@@ -174,17 +177,16 @@ void QuadratureEnvelope::process (const float* src, float* dest, int numSamples)
             b2 = newB2;
             e2 = newE2;
 
-            // (lane 2 of t, lane 2 of t+1, lane 3 of t, lane 3 of t+1): square, add the halves.
+            // (lane 2 of t, lane 2 of t+1, lane 3 of t, lane 3 of t+1): square, add the halves;
+            // the magnitudes' share of the envelope is one vector product.
             const __m128 squares = _mm_mul_ps (newE2, newE2);
             const __m128 sums = _mm_add_ps (squares, _mm_movehl_ps (squares, squares));
-            alignas (16) float m[4];
-            _mm_store_ps (m, _mm_sqrt_ps (sums));
+            const __m128 shares = _mm_mul_ps (_mm_sqrt_ps (sums), take);
 
-            env = envelopeKeep * env + envelopeTake * m[0];
+            env = envelopeKeep * env + _mm_cvtss_f32 (shares);
             dest[i] = env;
-            env = envelopeKeep * env + envelopeTake * m[1];
+            env = envelopeKeep * env + _mm_cvtss_f32 (_mm_shuffle_ps (shares, shares, _MM_SHUFFLE (1, 1, 1, 1)));
             dest[i + 1] = env;
-            previous = x1;
         }
 
         _mm_store_ps (&stateA[0][0], a1);
@@ -193,7 +195,7 @@ void QuadratureEnvelope::process (const float* src, float* dest, int numSamples)
         _mm_store_ps (&stateA[2][0], a2);
         _mm_store_ps (&stateB[2][0], b2);
         _mm_store_ps (&stateE[2][0], e2);
-        previousInput = previous;
+        previousInput = _mm_cvtss_f32 (_mm_shuffle_ps (pairBefore, pairBefore, _MM_SHUFFLE (1, 1, 1, 1)));
         envelope = env;
     }
 #endif
