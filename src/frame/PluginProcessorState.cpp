@@ -2,6 +2,7 @@
 // and export, the "Init" preset at start-up, program change by number and the data folder.
 // Message thread only (a host thread holds the message-manager lock while it saves or restores).
 
+#include "frame/FileReplacement.h"
 #include "frame/LibraryKeys.h"
 #include "frame/MessageThreadLock.h"
 #include "frame/NaturalFileComparator.h"
@@ -194,7 +195,7 @@ void PluginProcessor::handleGuiEvent(juce::ValueTree& command)
 
         juce::MemoryBlock chunk;
         getStateInformation(chunk);
-        file.replaceWithData(chunk.getData(), chunk.getSize());
+        replaceFileAtomically(file, chunk);
 
         const auto init = initPresetFile();
         if (init != juce::File() && file.getFullPathName().equalsIgnoreCase(init.getFullPathName()))
@@ -269,7 +270,7 @@ void PluginProcessor::loadInitialState()
     {
         globalParamsTree.setProperty(idInitPresetCreated, true, nullptr);
         if (init != juce::File())
-            init.replaceWithData(defaultChunk.getData(), defaultChunk.getSize());
+            replaceFileAtomically(init, defaultChunk);
     }
 
     if (init == juce::File() || ! init.existsAsFile())

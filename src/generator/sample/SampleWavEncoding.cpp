@@ -1,5 +1,7 @@
 #include "generator/sample/SampleWavEncoding.h"
 
+#include "frame/FileReplacement.h"
+
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -79,5 +81,5 @@ bool writeWavFile (const juce::File& file, double sampleRate, const juce::AudioB
 {
     juce::MemoryBlock bytes;
     encodeWavToMemory (sampleRate, buffer, bitsPerSample, bytes);
-    return ! bytes.isEmpty() && file.replaceWithData (bytes.getData(), bytes.getSize());
+    return plvq::replaceFileAtomically (file, bytes);
 }

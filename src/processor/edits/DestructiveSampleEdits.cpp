@@ -1,5 +1,6 @@
 #include "processor/edits/DestructiveSampleEdits.h"
 
+#include "frame/FileReplacement.h"
 #include "frame/LibraryKeys.h"
 #include "frame/ProductKeys.h"
 #include "generator/layers/LayerConversions.h"
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 using namespace plvq;
 
@@ -51,34 +51,7 @@ bool DestructiveSampleEdits::exportSample(SamplePoolManager& pool, int soundId, 
     const auto& data = *sample->getSettingsAs<TriggerSample::Settings>()->sampleAudio;
     juce::MemoryBlock wav;
     encodeWavToMemory(data.sampleRate, data.getAudio(), data.bitsPerSample, wav);
-    return replaceFileContent(file, wav);
-}
-
-bool DestructiveSampleEdits::replaceFileContent(const juce::File& file, const juce::MemoryBlock& bytes)
-{
-    if (bytes.isEmpty() || ! juce::File::isAbsolutePath(file.getFullPathName()) || file.isDirectory()
-        || ! file.getParentDirectory().isDirectory())
-        return false;
-
-    juce::TemporaryFile temporary(file, juce::TemporaryFile::useHiddenFile);
-    {
-        juce::FileOutputStream stream(temporary.getFile());
-        if (! stream.openedOk() || ! stream.write(bytes.getData(), bytes.getSize()))
-            return false;
-        stream.flush();
-        if (stream.getStatus().failed() || stream.getPosition() != static_cast<juce::int64>(bytes.getSize()))
-            return false;
-    }
-    if (temporary.getFile().getSize() != static_cast<juce::int64>(bytes.getSize()))
-        return false;
-
-#if JUCE_WINDOWS
-    return temporary.overwriteTargetFileWithTemporary();
-#else
-    // rename() swaps the new file in atomically; juce::File::moveFileTo deletes the target first,
-    // which would leave no file at all if the rename then failed.
-    return std::rename(temporary.getFile().getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()) == 0;
-#endif
+    return replaceFileAtomically(file, wav);
 }
 
 //==============================================================================

@@ -35,10 +35,4 @@ public:
     /** Replaces the internal sample of the layer with sound id soundId by the mean of its
         channels; ranges stay. Fails as the crop does. */
     static bool mixInternalSampleToMono(SamplePoolManager& pool, int soundId, juce::UndoManager* undoManager);
-
-    /** Replaces file's content by bytes as a whole: written to a hidden temporary file beside it,
-        checked, then renamed over it, so a failed write never leaves a truncated or missing
-        target. False when file is not an absolute path, is a folder, its folder does not exist,
-        bytes is empty, or a step fails. */
-    static bool replaceFileContent(const juce::File& file, const juce::MemoryBlock& bytes);
 };

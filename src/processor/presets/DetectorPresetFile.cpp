@@ -1,5 +1,6 @@
 #include "processor/presets/DetectorPresetFile.h"
 
+#include "frame/FileReplacement.h"
 #include "frame/LibraryKeys.h"
 #include "frame/ProductKeys.h"
 #include "frame/TreeUtilities.h"
@@ -70,18 +71,8 @@ bool DetectorPresetFile::save(juce::ValueTree& root, const juce::File& target, c
     if (text.isEmpty())
         return false;
 
-    juce::TemporaryFile temporary(target, juce::TemporaryFile::useHiddenFile);
-    {
-        juce::FileOutputStream stream(temporary.getFile(), 16384);
-        if (! stream.openedOk())
-            return false;
-        if (! stream.writeText(text, false, false, "\r\n"))
-            return false;
-        stream.flush();
-        if (stream.getStatus().failed())
-            return false;
-    }
-    if (! temporary.overwriteTargetFileWithTemporary())
+    juce::MemoryOutputStream bytes;
+    if (! bytes.writeText(text, false, false, "\r\n") || ! replaceFileAtomically(target, bytes.getData(), bytes.getDataSize()))
         return false;
 
     const auto name = relativeName(target, folder);
