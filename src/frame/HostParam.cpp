@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace plvq
 {
@@ -12,10 +13,16 @@ namespace
 const juce::String reservedName("reserved");
 
 /** A tree value as a float in the property's own units; values the tree cannot hold as a
-    number (a text, an empty var) read as 0, as juce::var converts them. */
-float toOwnUnits(const juce::var& v)
+    number (a text, an empty var) read as 0, as juce::var converts them. A value that is not
+    finite ("nan" or "inf" as text in a state, a preset or a file) gives fallback, and one beyond
+    the float range is held at its edge, so the audio thread never reads NaN or infinity here. */
+float toOwnUnits(const juce::var& v, float fallback)
 {
-    return static_cast<float>(static_cast<double>(v));
+    const auto number = static_cast<double>(v);
+    if (! std::isfinite(number))
+        return fallback;
+    constexpr double largest = std::numeric_limits<float>::max();
+    return static_cast<float>(std::clamp(number, -largest, largest));
 }
 } // namespace
 
@@ -48,8 +55,8 @@ void HostParam::bind(PluginProcessor* owner,
     name = fullName;
     shortName = abbreviatedName.isEmpty() ? fullName : abbreviatedName;
     index = hostIndex;
-    defaultValue = defaultInOwnUnits;
-    value.store(toOwnUnits(tree.getProperty(property)));
+    defaultValue = std::isfinite(defaultInOwnUnits) ? defaultInOwnUnits : 0.0f;
+    value.store(toOwnUnits(tree.getProperty(property), defaultValue));
 
     tree.addListener(this);
 }
@@ -69,7 +76,7 @@ void HostParam::valueTreePropertyChanged(juce::ValueTree& node, const juce::Iden
     if (node != tree || changedProperty != property || writingToTree)
         return;
 
-    value.store(toOwnUnits(node.getProperty(property)));
+    value.store(toOwnUnits(node.getProperty(property), value.load()));
 
     if (processor != nullptr)
         processor->sendParameterChangeToHost(index, getValue());

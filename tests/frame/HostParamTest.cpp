@@ -139,7 +139,7 @@ TEST_F(HostParamTest, ValuesHandedToTheHostAreFiniteAndWithinZeroToOne)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    const juce::var treeValues[] = { 1.0e30, -1.0e30, nan, inf, -inf, "not a number", 250.0, -5.0 };
+    const juce::var treeValues[] = { 1.0e30, -1.0e30, nan, inf, -inf, "not a number", "nan", "inf", "-inf", 250.0, -5.0 };
 
     for (const auto& v : treeValues)
     {
@@ -147,7 +147,12 @@ TEST_F(HostParamTest, ValuesHandedToTheHostAreFiniteAndWithinZeroToOne)
         const float normalised = param(0).getValue();
         EXPECT_TRUE(std::isfinite(normalised) && normalised >= 0.0f && normalised <= 1.0f)
             << "tree value " << v.toString() << " gave " << normalised;
+        // What the audio thread reads: a value that is not finite keeps the last good one.
+        EXPECT_TRUE(std::isfinite(param(0).getValueInOwnUnits())) << "tree value " << v.toString();
     }
+    processor.paramsTree.setProperty(plvq::idLevelDry, 250.0, nullptr);
+    processor.paramsTree.setProperty(plvq::idLevelDry, "nan", nullptr);
+    EXPECT_EQ(param(0).getValueInOwnUnits(), 250.0f);
 
     for (const auto& e : host.events)
         if (e.kind == 'v')
