@@ -15,7 +15,9 @@
     previous block, computed once per block by one backward pass. That is two comparisons per
     sample and no data-dependent branch: a queue of local peaks gives the same outputs but
     mispredicts on every turn of a noisy envelope, which measured at about 9 ns per sample here
-    against under 2 ns for this form.
+    against under 2 ns for this form. Both passes take eight samples per vector step, with one
+    compare between steps; the stage measured 0.7 ns per sample against 1.7 ns for the same
+    passes one sample at a time. A NaN input counts as absent (it never wins a comparison).
 
     All storage (the input history and the suffix maxima, each a power of two at least as long as
     the longest window) is made by `prepare`; a window longer than the room is shortened to it.
