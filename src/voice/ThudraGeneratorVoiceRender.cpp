@@ -20,10 +20,11 @@ template <bool stereo>
 forcedinline void readSampleFrame (const TriggerSample::Settings& s, const float* d0, const float* d1, double position,
                                    float& v0, float& v1) noexcept
 {
-    float a = SampleInterpolator::interpolate (d0, position);
-    [[maybe_unused]] float b = 0.0f;
+    float a, b = 0.0f;
     if constexpr (stereo)
-        b = SampleInterpolator::interpolate (d1, position);
+        SampleInterpolator::interpolateStereo (d0, d1, position, a, b);
+    else
+        a = SampleInterpolator::interpolate (d0, position);
     if (! (position >= s.fadeInEnd))
     {
         const auto g = (float) ((double) s.fadeInSlope * (position - s.fadeInEnd) + 1.0);

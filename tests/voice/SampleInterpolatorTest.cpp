@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 
 namespace
@@ -106,5 +107,28 @@ TEST (SampleInterpolator, FadeShorterThanASampleGivesSlopeOneAndOverlappingFades
         // Both fades over the whole 10 samples: at 4 the in-gain is 0.4 and the out-gain 0.6.
         const auto s = makeSettings (10, constant, 10.0, 10.0);
         EXPECT_NEAR (plvq::SampleInterpolator::read (s, s.sampleAudio->getChannelData (0), 4.0), 0.625 * 0.4 * 0.6, 1.0e-7);
+    }
+}
+
+TEST (SampleInterpolator, StereoReadEqualsTwoChannelReadsToTheBit)
+{
+    // Two different channels, positions over the whole data including the padded ends and whole
+    // positions; the vector form must give exactly the scalar polynomial of each channel.
+    const auto a = makeSettings (48, noiseLike);
+    const auto b = makeSettings (48, quintic);
+    const float* d0 = a.sampleAudio->getChannelData (0);
+    const float* d1 = b.sampleAudio->getChannelData (0);
+    const unsigned seed = 4321;
+    std::mt19937 random (seed);
+    std::uniform_real_distribution<double> position (0.0, 48.0);
+    for (int n = 0; n < 2000; ++n)
+    {
+        const double p = n % 50 == 0 ? (double) (n / 50) : position (random);
+        float v0 = 0.0f, v1 = 0.0f;
+        plvq::SampleInterpolator::interpolateStereo (d0, d1, p, v0, v1);
+        const float e0 = plvq::SampleInterpolator::interpolate (d0, p);
+        const float e1 = plvq::SampleInterpolator::interpolate (d1, p);
+        ASSERT_EQ (std::memcmp (&v0, &e0, sizeof (float)), 0) << p << " seed " << seed;
+        ASSERT_EQ (std::memcmp (&v1, &e1, sizeof (float)), 0) << p << " seed " << seed;
     }
 }

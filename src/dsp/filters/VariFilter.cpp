@@ -17,6 +17,43 @@ bool isAbsent(double root) noexcept
     return root == FilterSection::absent;
 }
 
+/** cos(2πf) at the frequencies every design evaluates (the gain match at 0 and 0.0001, the
+    correction fit at 0.5, 0.42, 1/3 and 0.25), taken once from the same library call before main
+    (the frequencies are read through a volatile so that the compiler cannot fold them into
+    constants of its own rounding). A design of a 4-pole low pass evaluated 20 cosines of these
+    frequencies, a quarter of the voice filter's redesign time. A design that runs before the
+    table is filled (a static object elsewhere) calls the library itself. */
+constexpr int numFixedFrequencies = 6;
+constexpr double fixedFrequencies[numFixedFrequencies] = { 0.5, 0.42, 1.0 / 3.0, 0.25, 0.0, 0.0001 };
+
+struct FixedCosines
+{
+    double cosines[numFixedFrequencies];
+    bool ready; // zero before the constructor has run
+
+    FixedCosines() noexcept
+    {
+        for (int i = 0; i < numFixedFrequencies; ++i)
+        {
+            volatile double f = fixedFrequencies[i];
+            cosines[i] = std::cos(twoPi * f);
+        }
+        ready = true;
+    }
+};
+
+const FixedCosines fixedCosines;
+
+double cosTwoPi(double f) noexcept
+{
+    if (fixedCosines.ready)
+        for (int i = 0; i < numFixedFrequencies; ++i)
+            if (f == fixedFrequencies[i])
+                return fixedCosines.cosines[i];
+
+    return std::cos(twoPi * f);
+}
+
 /** The correction biquad is left out when the matched section is within ±0.01 dB at Nyquist. */
 constexpr double nyquistToleranceLow = 0.9977000638225533; // 10^(−0.001)
 constexpr double nyquistToleranceHigh = 1.0023052380778996; // 10^(+0.001)
@@ -211,10 +248,11 @@ double VariFilter::analogPairPower(const RootPair& pair, double f) noexcept
     return power;
 }
 
-double VariFilter::digitalPairPower(const RootPair& pair, double f) noexcept
+namespace
 {
-    const double c = std::cos(twoPi * f);
-
+/** digitalPairPower with c = cos(2πf) given, so that the two pairs of a section share one. */
+double digitalPairPowerAtCosine(const FilterSection::RootPair& pair, double c) noexcept
+{
     if (pair.complex)
     {
         const double a = 2.0 * (pair.u - c) * pair.v;
@@ -229,6 +267,12 @@ double VariFilter::digitalPairPower(const RootPair& pair, double f) noexcept
     // In digital sections an absent root is a root at 0.
     const auto term = [c](double r) { return isAbsent(r) ? 1.0 : 1.0 - 2.0 * c * r + r * r; };
     return term(pair.u) * term(pair.v);
+}
+} // namespace
+
+double VariFilter::digitalPairPower(const RootPair& pair, double f) noexcept
+{
+    return digitalPairPowerAtCosine(pair, cosTwoPi(f));
 }
 
 //==============================================================================
@@ -418,7 +462,8 @@ void VariFilter::normalise(SectionList& list, double f, double magnitude) noexce
     if (numSections == 0)
         return;
 
-    const double perSection = std::pow(magnitude, 1.0 / numSections);
+    // pow(1, y) is 1 for every y: the unity-gain designs skip the library call.
+    const double perSection = magnitude == 1.0 ? 1.0 : std::pow(magnitude, 1.0 / numSections);
 
     for (int i = 0; i < numSections; ++i)
     {
@@ -511,9 +556,10 @@ VariFilter::Section VariFilter::matchedZ(const Section& analog) noexcept
     const bool zeroAtDc = !analog.zeros.complex && (analog.zeros.u == 0.0 || analog.zeros.v == 0.0);
     const double f0 = zeroAtDc ? 0.0001 : 0.0;
 
+    const double c = cosTwoPi(f0);
     digital.gain = analog.gain
-                   * std::sqrt((analogPairPower(analog.zeros, f0) * digitalPairPower(digital.poles, f0))
-                               / (analogPairPower(analog.poles, f0) * digitalPairPower(digital.zeros, f0)));
+                   * std::sqrt((analogPairPower(analog.zeros, f0) * digitalPairPowerAtCosine(digital.poles, c))
+                               / (analogPairPower(analog.poles, f0) * digitalPairPowerAtCosine(digital.zeros, c)));
     return digital;
 }
 
@@ -523,13 +569,15 @@ double VariFilter::powerRatio(const Section& analog, const Section& digital, dou
     // bound keeps a degenerate section from looping; such a ratio counts as 1 (no correction).
     for (int attempt = 0; attempt < 10000; ++attempt, f -= 0.0001)
     {
+        const double c = cosTwoPi(f);
         const double analogPoles = analogPairPower(analog.poles, f);
-        const double digitalZeros = digitalPairPower(digital.zeros, f);
+        const double digitalZeros = digitalPairPowerAtCosine(digital.zeros, c);
 
         if (analogPoles * digitalZeros == 0.0)
             continue;
 
-        return (analogPairPower(analog.zeros, f) * digitalPairPower(digital.poles, f) * analog.gain * analog.gain)
+        return (analogPairPower(analog.zeros, f) * digitalPairPowerAtCosine(digital.poles, c) * analog.gain
+                * analog.gain)
                / (analogPoles * digitalZeros * digital.gain * digital.gain);
     }
 

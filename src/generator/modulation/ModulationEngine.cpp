@@ -10,29 +10,6 @@
 
 namespace plvq
 {
-namespace
-{
-/** dB to a power of two: log2 (10) / 20 as a float. */
-constexpr float decibelsToExponent = 0.1660964f;
-/** Half steps to a power of two: 1 / 12 as a float. */
-constexpr float halfStepsToExponent = 0.083333336f;
-constexpr float percentToUnit = 0.01f;
-
-float limitToUnit (float y) noexcept
-{
-    if (y > 1.0f)
-        return 1.0f;
-    if (y < 0.0f)
-        return 0.0f;
-    return y;
-}
-
-float levelOutput (float x, float base) noexcept
-{
-    return limitToUnit (x * percentToUnit + base);
-}
-} // namespace
-
 /** The lookups of one engine. Targets and sources are found by id in sorted flat maps (few
     entries, searched only at voice starts). The rules are indexed by source with a counting sort
     over the source ids 0..228: rulesBySource holds them grouped by source in the order they were
@@ -47,8 +24,23 @@ struct ModulationEngine::Index
 };
 
 ModulationEngine::Target::Target (int targetId)
-    : id (targetId), output (modulationtarget::outputWithoutRules (targetId))
+    : id (targetId), conversion (conversionOf (targetId)), output (modulationtarget::outputWithoutRules (targetId))
 {
+}
+
+ModulationEngine::Target::Conversion ModulationEngine::Target::conversionOf (int targetId) noexcept
+{
+    if (targetId == modulationtarget::gain)
+        return Conversion::decibels;
+    if (targetId == modulationtarget::pitch)
+        return Conversion::halfSteps;
+    if (targetId == modulationtarget::panorama)
+        return Conversion::percent;
+    if (modulationtarget::isSpeed (targetId))
+        return Conversion::exponent;
+    if (modulationtarget::isLevel (targetId))
+        return Conversion::level;
+    return Conversion::plain;
 }
 
 void ModulationEngine::Target::detachRules() noexcept
@@ -230,51 +222,14 @@ void ModulationEngine::connectRules() noexcept
     }
 }
 
-void ModulationEngine::updateTarget (Target& target) noexcept
+void ModulationEngine::clearTargetInput (Target& target) noexcept
 {
-    if (const auto* rule = target.firstRule)
-    {
-        float sum = rule->output;
-        for (rule = rule->nextOnTarget; rule != nullptr; rule = rule->nextOnTarget)
-            sum += rule->output;
-        applyTargetValue (target, sum);
-        return;
-    }
-
     if (target.input == 0.0f || std::isnan (target.input))
         return;
 
     target.input = 0.0f;
-    target.output = modulationtarget::isLevel (target.id) ? limitToUnit (target.base)
-                                                          : modulationtarget::outputWithoutRules (target.id);
-}
-
-void ModulationEngine::applyTargetValue (Target& target, float x) noexcept
-{
-    if (x == target.input || std::isnan (x) || std::isnan (target.input))
-        return;
-
-    target.input = x;
-    const int id = target.id;
-
-    if (id == modulationtarget::gain)
-        target.output = fastExp2 (x * decibelsToExponent);
-    else if (id == modulationtarget::pitch)
-        target.output = fastExp2 (x * halfStepsToExponent);
-    else if (id == modulationtarget::panorama)
-        target.output = x * percentToUnit;
-    else if (modulationtarget::isSpeed (id))
-        target.output = fastExp2 (x);
-    else if (modulationtarget::isLevel (id))
-        target.output = levelOutput (x, target.base);
-    else
-        target.output = x;
-}
-
-void ModulationEngine::applyRuleValue (Rule& rule, float value) noexcept
-{
-    rule.lastValue = value;
-    rule.output = rule.min + (rule.max - rule.min) * value;
+    target.output = target.conversion == Target::Conversion::level ? limitToUnit (target.base)
+                                                                   : modulationtarget::outputWithoutRules (target.id);
 }
 
 void ModulationEngine::setSourceValue (int source, float value) noexcept
@@ -299,18 +254,6 @@ void ModulationEngine::setSourceValue (int source, float value) noexcept
     }
 }
 
-void ModulationEngine::setSourceValue (Source& source, float value) noexcept
-{
-    for (auto* rule = source.firstRule; rule != nullptr; rule = rule->nextOnSource)
-    {
-        if (value == rule->lastValue || std::isnan (value) || std::isnan (rule->lastValue))
-            return;
-
-        applyRuleValue (*rule, value);
-        updateTarget (*rule->targetRecord);
-    }
-}
-
 void ModulationEngine::setTargetBase (Target& target, float base) noexcept
 {
     target.base = std::isnan (base) ? 0.0f : base;
@@ -320,7 +263,8 @@ void ModulationEngine::setTargetBase (Target& target, float base) noexcept
 
     // An input of exactly -1 is the mark of a rule output that was never set.
     const float input = (target.input == -1.0f || std::isnan (target.input)) ? 0.0f : target.input;
-    target.output = levelOutput (input, target.base);
+    constexpr float percentToUnit = 0.01f;
+    target.output = limitToUnit (input * percentToUnit + target.base);
 }
 
 void ModulationEngine::addStoredRule (const ModulationRuleData& stored) noexcept

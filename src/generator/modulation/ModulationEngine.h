@@ -1,6 +1,8 @@
 #pragma once
 
 #include "frame/AtomicRandom.h"
+#include "generator/modulation/FastExp2.h"
+#include "generator/modulation/ModulationIds.h"
 #include "generator/modulation/ModulationRuleList.h"
 
 #include <memory>
@@ -65,10 +67,25 @@ public:
         /** Forgets the attached rules (the rules themselves stay where they are). */
         void detachRules() noexcept;
 
+        /** How the input sum becomes the output, fixed by the id at construction (the per-sample
+            updates then take one predictable switch in place of a walk over the id ranges). */
+        enum class Conversion : unsigned char
+        {
+            decibels,  ///< gain: fastExp2 (x * 0.1660964)
+            halfSteps, ///< pitch: fastExp2 (x * 0.083333336)
+            percent,   ///< panorama: x * 0.01
+            exponent,  ///< speeds: fastExp2 (x)
+            level,     ///< levels: x * 0.01 + base, limited to 0..1
+            plain      ///< the filter targets and any other id: x
+        };
+
+        static Conversion conversionOf (int targetId) noexcept;
+
         Rule* firstRule = nullptr; ///< attached rules in the order added, chained by nextOnTarget
         Rule* lastRule = nullptr;
         int numRules = 0;    ///< never more than ruleCapacity
         int id = 0;
+        Conversion conversion = Conversion::plain;
         float input = 0.0f;  ///< the sum last converted
         float output = 0.0f; ///< what the render loops read
         float base = 0.0f;   ///< the point level of a level target, 0..1
@@ -130,14 +147,46 @@ public:
     void connectRules() noexcept;
 
     /** Sums the outputs of the target's rules and converts the sum. */
-    void updateTarget (Target& target) noexcept;
+    void updateTarget (Target& target) noexcept
+    {
+        if (const auto* rule = target.firstRule)
+        {
+            float sum = rule->output;
+            for (rule = rule->nextOnTarget; rule != nullptr; rule = rule->nextOnTarget)
+                sum += rule->output;
+            applyTargetValue (target, sum);
+            return;
+        }
+
+        clearTargetInput (target);
+    }
+
     /** Converts a new input sum x; nothing when x equals the input or either is NaN. */
-    void applyTargetValue (Target& target, float x) noexcept;
+    void applyTargetValue (Target& target, float x) noexcept
+    {
+        if (x == target.input || std::isnan (x) || std::isnan (target.input))
+            return;
+
+        target.input = x;
+        target.output = convert (target, x);
+    }
     /** Feeds a value to the rules of a source in the order they were added, updating their targets;
         stops at the first rule whose value did not change (rules of one source change together). */
     void setSourceValue (int source, float value) noexcept;
-    /** The per-sample form of setSourceValue for the envelope sources: walks the record's own list. */
-    void setSourceValue (Source& source, float value) noexcept;
+    /** The per-sample form of setSourceValue for the envelope sources: walks the record's own list.
+        Inline with the target update it leads to: in a pitch-tracked voice the envelope value,
+        the pitch ratio, the play rate and the envelope's next speed form one chain per sample. */
+    void setSourceValue (Source& source, float value) noexcept
+    {
+        for (auto* rule = source.firstRule; rule != nullptr; rule = rule->nextOnSource)
+        {
+            if (value == rule->lastValue || std::isnan (value) || std::isnan (rule->lastValue))
+                return;
+
+            applyRuleValue (*rule, value);
+            updateTarget (*rule->targetRecord);
+        }
+    }
     /** Sets the base (point level, 0..1) of a level target and recomputes its output from its
         current input. A NaN base counts as 0. */
     void setTargetBase (Target& target, float base) noexcept;
@@ -165,7 +214,42 @@ public:
 private:
     struct Index;
 
-    static void applyRuleValue (Rule& rule, float value) noexcept;
+    static void applyRuleValue (Rule& rule, float value) noexcept
+    {
+        rule.lastValue = value;
+        rule.output = rule.min + (rule.max - rule.min) * value;
+    }
+
+    /** The output of input x by the target's conversion. */
+    static float convert (const Target& target, float x) noexcept
+    {
+        constexpr float decibelsToExponent = 0.1660964f; // log2 (10) / 20 as a float
+        constexpr float halfStepsToExponent = 0.083333336f; // 1 / 12 as a float
+        constexpr float percentToUnit = 0.01f;
+
+        switch (target.conversion)
+        {
+            case Target::Conversion::decibels: return fastExp2 (x * decibelsToExponent);
+            case Target::Conversion::halfSteps: return fastExp2 (x * halfStepsToExponent);
+            case Target::Conversion::percent: return x * percentToUnit;
+            case Target::Conversion::exponent: return fastExp2 (x);
+            case Target::Conversion::level: return limitToUnit (x * percentToUnit + target.base);
+            case Target::Conversion::plain: break;
+        }
+        return x;
+    }
+
+    static float limitToUnit (float y) noexcept
+    {
+        if (y > 1.0f)
+            return 1.0f;
+        if (y < 0.0f)
+            return 0.0f;
+        return y;
+    }
+
+    /** updateTarget of a target without rules: back to the output of no rules. */
+    static void clearTargetInput (Target& target) noexcept;
     void detachAll() noexcept;
     void addStoredRule (const ModulationRuleData& rule) noexcept;
 
