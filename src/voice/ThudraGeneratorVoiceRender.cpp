@@ -107,6 +107,10 @@ void ThudraGenerator::Voice::renderVariant (int numSamples, RenderWorkRows& rows
         end = (double) sample->activeEnd;
     }
 
+    // The speeds the two envelope sources stored for their next step, carried in registers.
+    [[maybe_unused]] double modulationSpeed = modulationEnvelope.envelope.speed;
+    [[maybe_unused]] double filterSpeed = filterEnvelope.envelope.speed;
+
     for (int i = 0; i < numSamples; ++i)
     {
         if constexpr (isSample)
@@ -136,16 +140,16 @@ void ThudraGenerator::Voice::renderVariant (int numSamples, RenderWorkRows& rows
         // The two envelope sources step with the speed written in the previous sample and hand
         // their value on at once, so every reader below sees this sample's modulation.
         if constexpr (runsModulationEnvelope)
-            modulation.setSourceValue (targets->modulationEnvelope, modulationEnvelope.stepWithStoredSpeed());
+            modulation.setSourceValue (targets->modulationEnvelope, modulationEnvelope.stepAtSpeed (modulationSpeed));
         if constexpr (runsFilterEnvelope)
-            modulation.setSourceValue (targets->filterEnvelope, filterEnvelope.stepWithStoredSpeed());
+            modulation.setSourceValue (targets->filterEnvelope, filterEnvelope.stepAtSpeed (filterSpeed));
 
         const float rate = increment * pitchTarget.output;
 
         if constexpr (runsModulationEnvelope)
-            modulationEnvelope.setSpeed (modulationFollowsPitch ? rate : 1.0f);
+            modulationSpeed = modulationEnvelope.setSpeed (modulationFollowsPitch ? rate : 1.0f);
         if constexpr (runsFilterEnvelope)
-            filterEnvelope.setSpeed (filterEnvelopeFollowsPitch ? rate : 1.0f);
+            filterSpeed = filterEnvelope.setSpeed (filterEnvelopeFollowsPitch ? rate : 1.0f);
 
         if constexpr (takesControlTicks)
         {

@@ -184,7 +184,14 @@ public:
                 return;
 
             applyRuleValue (*rule, value);
-            updateTarget (*rule->targetRecord);
+
+            // A target fed by this rule alone sums just its output: the value is passed on as
+            // computed rather than read back from the rule (a store and a load off the chain).
+            auto& target = *rule->targetRecord;
+            if (target.firstRule == rule && rule->nextOnTarget == nullptr)
+                applyTargetValue (target, rule->min + (rule->max - rule->min) * value);
+            else
+                updateTarget (target);
         }
     }
     /** Sets the base (point level, 0..1) of a level target and recomputes its output from its
