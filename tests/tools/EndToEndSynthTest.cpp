@@ -189,8 +189,10 @@ constexpr double gainToleranceDb = 0.001;
 constexpr double residualLimit = 1.0e-6;
 /** With the cutoff moving, a hit's copy differs a little from the reference: the filter takes
     each tick's values for the samples up to that tick, except where a render call ends between
-    two ticks (the rest of the call keeps the older values), and the processor cuts its render
-    calls differently around each hit. Measured: gains within 0.0034 dB, rests 0.0067 .. 0.021. */
+    two ticks (the rest of the call keeps the older values), and the generator cuts its render
+    calls at the hit's level updates and renders sample by sample while the 50 ms level window
+    ramps, which differs from hit to hit. With the cutoff steady the copies are exact.
+    Measured: gains within 0.0034 dB, rests 0.0067 .. 0.021. */
 constexpr double sweptGainToleranceDb = 0.01;
 constexpr double sweptResidualLimit = 0.05;
 /** The fundamental from the spectrum's peak: 220.000 Hz with a steady cutoff, 220.010 Hz after
