@@ -16,6 +16,7 @@ constexpr double decayMs = 100.0;
 constexpr double cutoffHz = 400.0;
 constexpr double filterSweepMs = 60.0;
 
+/** An envelope node of straight sections, one (duration in ms, level) per point; point 0 first. */
 juce::ValueTree envelopeNode(const juce::Identifier& type, const std::vector<std::pair<double, double>>& durationsAndLevels)
 {
     juce::ValueTree envelope(type);
