@@ -40,7 +40,7 @@ public:
     /** One sample of the envelope: speed from the target of the running section (times
         pitchFactor for a pitch-tracked envelope), the step, and the level interpolated between the
         level targets of the section's two points. */
-    float step (float pitchFactor) noexcept
+    forcedinline float step (float pitchFactor) noexcept
     {
         const int k = envelope.levelSegment;
         const auto speed = (double) (speedRecords[(size_t) k].output * pitchFactor);
@@ -53,14 +53,14 @@ public:
 
     /** stepWithStoredSpeed for a caller that holds the stored speed (the value setSpeed returned
         last) in a register: the speed does not go through memory between the two samples. */
-    float stepAtSpeed (double storedSpeed) noexcept
+    forcedinline float stepAtSpeed (double storedSpeed) noexcept
     {
         const int k = envelope.levelSegment;
         return valueAfterStep (k, advance (storedSpeed));
     }
 
     /** The speed for the next step, from the section the last step left; returns what it stored. */
-    double setSpeed (float pitchFactor) noexcept
+    forcedinline double setSpeed (float pitchFactor) noexcept
     {
         const auto speed = (double) (speedRecords[(size_t) envelope.levelSegment].output * pitchFactor);
         envelope.speed = speed;
@@ -78,7 +78,7 @@ public:
     Envelope envelope;
 
 private:
-    float valueAfterStep (int k, float r) const noexcept
+    forcedinline float valueAfterStep (int k, float r) const noexcept
     {
         if (k < 1)
             return level (0);
@@ -92,7 +92,7 @@ private:
         does). A step that ends the section, and a finished envelope, go to getNextValue, which
         computes the same step again and moves on. In a pitch-tracked voice each step waits for
         the previous sample's play rate, so the call it saves is on that chain. */
-    float advance (double speed) noexcept
+    forcedinline float advance (double speed) noexcept
     {
         const int current = envelope.currentSegment;
         if (current >= 0)

@@ -139,6 +139,20 @@ std::complex<double> powerSqrt(std::complex<double> v) noexcept
     return std::sqrt(v);
 }
 
+/** powerSqrt of a real number v + 0j, without the complex library call where the result is
+    known exactly: the library's root of a number with a zero imaginary part is (|sqrt(v)|, +0)
+    for v >= 0, and powerSqrt gives (0, -sqrt(-v)) for v < 0. NaN keeps the library's answer. */
+std::complex<double> realPowerSqrt(double v) noexcept
+{
+    if (std::isnan(v))
+        return powerSqrt(std::complex<double>(v));
+
+    if (v < 0.0)
+        return { 0.0, -std::sqrt(-v) };
+
+    return { std::abs(std::sqrt(v)), 0.0 };
+}
+
 FilterSection::RootPair matchedRootPair(const FilterSection::RootPair& pair) noexcept
 {
     if (!pair.complex)
@@ -221,7 +235,10 @@ double VariFilter::getDesignBandwidth() const noexcept
 }
 
 //==============================================================================
-double VariFilter::analogPairPower(const RootPair& pair, double f) noexcept
+namespace
+{
+/** analogPairPower, inlined into the fits that evaluate it at several frequencies. */
+forcedinline double analogPairPowerInline(const FilterSection::RootPair& pair, double f) noexcept
 {
     if (pair.complex)
     {
@@ -247,11 +264,17 @@ double VariFilter::analogPairPower(const RootPair& pair, double f) noexcept
 
     return power;
 }
+} // namespace
+
+double VariFilter::analogPairPower(const RootPair& pair, double f) noexcept
+{
+    return analogPairPowerInline(pair, f);
+}
 
 namespace
 {
 /** digitalPairPower with c = cos(2πf) given, so that the two pairs of a section share one. */
-double digitalPairPowerAtCosine(const FilterSection::RootPair& pair, double c) noexcept
+forcedinline double digitalPairPowerAtCosine(const FilterSection::RootPair& pair, double c) noexcept
 {
     if (pair.complex)
     {
@@ -558,8 +581,8 @@ VariFilter::Section VariFilter::matchedZ(const Section& analog) noexcept
 
     const double c = cosTwoPi(f0);
     digital.gain = analog.gain
-                   * std::sqrt((analogPairPower(analog.zeros, f0) * digitalPairPowerAtCosine(digital.poles, c))
-                               / (analogPairPower(analog.poles, f0) * digitalPairPowerAtCosine(digital.zeros, c)));
+                   * std::sqrt((analogPairPowerInline(analog.zeros, f0) * digitalPairPowerAtCosine(digital.poles, c))
+                               / (analogPairPowerInline(analog.poles, f0) * digitalPairPowerAtCosine(digital.zeros, c)));
     return digital;
 }
 
@@ -570,13 +593,13 @@ double VariFilter::powerRatio(const Section& analog, const Section& digital, dou
     for (int attempt = 0; attempt < 10000; ++attempt, f -= 0.0001)
     {
         const double c = cosTwoPi(f);
-        const double analogPoles = analogPairPower(analog.poles, f);
+        const double analogPoles = analogPairPowerInline(analog.poles, f);
         const double digitalZeros = digitalPairPowerAtCosine(digital.zeros, c);
 
         if (analogPoles * digitalZeros == 0.0)
             continue;
 
-        return (analogPairPower(analog.zeros, f) * digitalPairPowerAtCosine(digital.poles, c) * analog.gain
+        return (analogPairPowerInline(analog.zeros, f) * digitalPairPowerAtCosine(digital.poles, c) * analog.gain
                 * analog.gain)
                / (analogPoles * digitalZeros * digital.gain * digital.gain);
     }
@@ -605,15 +628,16 @@ VariFilter::BiquadFactors VariFilter::factorisePowerCoefficients(double b0, doub
     }
 
     using C = std::complex<double>;
-    const C wb = (powerSqrt(C(b0)) + powerSqrt(C(b1))) / 2.0;
+    const C rootB0 = realPowerSqrt(b0), rootB1 = realPowerSqrt(b1), rootA1 = realPowerSqrt(a1);
+    const C wb = (rootB0 + rootB1) / 2.0;
     const C pb = wb + powerSqrt(wb * wb + b2);
-    const C wa = (1.0 + powerSqrt(C(a1))) / 2.0;
+    const C wa = (1.0 + rootA1) / 2.0;
     const C pa = wa + powerSqrt(wa * wa + a2);
     const C g = 1.0 / pa;
-    k.a1 = ((1.0 - powerSqrt(C(a1))) * g).real();
+    k.a1 = ((1.0 - rootA1) * g).real();
     k.a2 = (-a2 * g * g).real();
     k.b0 = (pb * g).real();
-    k.b1 = ((powerSqrt(C(b0)) - powerSqrt(C(b1))) * g).real();
+    k.b1 = ((rootB0 - rootB1) * g).real();
     k.b2 = ((-b2 / pb) * g).real();
     return k;
 }

@@ -22,6 +22,12 @@ namespace plvq
     255). Letting the field wrap round instead would turn a gain of -770 dB into infinity.
     A NaN comes back as NaN; the modulation engine never passes one in.
 */
+// Always inlined: in a pitch-tracked voice it lies on the one chain that runs from sample to
+// sample (envelope value, pitch ratio, play rate, next envelope speed), where a call adds its
+// latency every sample.
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
 inline float fastExp2 (float x) noexcept
 {
     if (std::isnan (x))

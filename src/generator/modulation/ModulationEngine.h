@@ -162,7 +162,7 @@ public:
     }
 
     /** Converts a new input sum x; nothing when x equals the input or either is NaN. */
-    void applyTargetValue (Target& target, float x) noexcept
+    forcedinline void applyTargetValue (Target& target, float x) noexcept
     {
         if (x == target.input || std::isnan (x) || std::isnan (target.input))
             return;
@@ -176,7 +176,7 @@ public:
     /** The per-sample form of setSourceValue for the envelope sources: walks the record's own list.
         Inline with the target update it leads to: in a pitch-tracked voice the envelope value,
         the pitch ratio, the play rate and the envelope's next speed form one chain per sample. */
-    void setSourceValue (Source& source, float value) noexcept
+    forcedinline void setSourceValue (Source& source, float value) noexcept
     {
         for (auto* rule = source.firstRule; rule != nullptr; rule = rule->nextOnSource)
         {
@@ -228,7 +228,7 @@ private:
     }
 
     /** The output of input x by the target's conversion. */
-    static float convert (const Target& target, float x) noexcept
+    static forcedinline float convert (const Target& target, float x) noexcept
     {
         constexpr float decibelsToExponent = 0.1660964f; // log2 (10) / 20 as a float
         constexpr float halfStepsToExponent = 0.083333336f; // 1 / 12 as a float

@@ -8,8 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <complex>
+#include <cstring>
+#include <limits>
+#include <random>
 
 namespace
 {
@@ -310,6 +314,49 @@ TEST(VariFilterDesign, FactorisationReproducesThePowerResponse)
             const auto h = (k.b0 + k.b1 * z + k.b2 * z * z) / (1.0 + k.a1 * z + k.a2 * z * z);
             EXPECT_NEAR(std::norm(h), model, 1e-12) << "f " << f << " b1 " << c.b1;
         }
+    }
+}
+
+TEST(VariFilterDesign, FactorisationMatchesThePlainComplexFormulaToTheBit)
+{
+    // The plain form: every square root of the complex branch through std::sqrt of a complex
+    // number (a negative real as −j·sqrt(−v)). The implementation takes the roots of the three
+    // real coefficients without the complex call; the results must not change by a bit.
+    using C = std::complex<double>;
+    const auto root = [](C v) { return v.imag() == 0.0 && v.real() < 0.0 ? C(0.0, -std::sqrt(-v.real())) : std::sqrt(v); };
+    const auto plain = [&](double b0, double b1, double b2, double a1, double a2)
+    {
+        const C wb = (root(C(b0)) + root(C(b1))) / 2.0;
+        const C pb = wb + root(wb * wb + b2);
+        const C wa = (1.0 + root(C(a1))) / 2.0;
+        const C pa = wa + root(wa * wa + a2);
+        const C g = 1.0 / pa;
+        return std::array<double, 5> { ((1.0 - root(C(a1))) * g).real(), (-a2 * g * g).real(), (pb * g).real(),
+                                       ((root(C(b0)) - root(C(b1))) * g).real(), ((-b2 / pb) * g).real() };
+    };
+    const auto same = [](double x, double y) { return std::memcmp(&x, &y, sizeof(double)) == 0; };
+
+    const unsigned seed = 20261214;
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> value(-3.0, 3.0);
+    const double special[] = { 0.0, -0.0, 1.0e-300, -1.0e-300, 4.9e-324, std::numeric_limits<double>::infinity(),
+                               -std::numeric_limits<double>::infinity(), std::nan("") };
+
+    for (int n = 0; n < 4000; ++n)
+    {
+        double c[5] = { 1.0, value(random), value(random), value(random), value(random) };
+        if (n % 4 == 0)
+            c[(size_t) (n / 4) % 5] = special[(size_t) (n / 20) % 8];
+        if (c[0] >= 0.0 && c[1] >= 0.0 && c[2] >= 0.0 && c[3] >= 0.0 && c[4] >= 0.0)
+            continue; // the real branch
+
+        const auto k = VariFilter::factorisePowerCoefficients(c[0], c[1], c[2], c[3], c[4]);
+        const auto e = plain(c[0], c[1], c[2], c[3], c[4]);
+        const double got[] = { k.a1, k.a2, k.b0, k.b1, k.b2 };
+        for (int i = 0; i < 5; ++i)
+            ASSERT_TRUE(same(got[i], e[(size_t) i]) || (std::isnan(got[i]) && std::isnan(e[(size_t) i])))
+                << "coefficient " << i << " of " << c[0] << " " << c[1] << " " << c[2] << " " << c[3] << " " << c[4]
+                << ": " << got[i] << " against " << e[(size_t) i] << ", seed " << seed;
     }
 }
 } // namespace
