@@ -8,8 +8,8 @@
 
 /** Takes the generator's place in the block routine until the sound generator exists: it
     receives each block's trigger events where the generator will, records them with their
-    position on the processor's sample clock, and renders silence into the wet buffer (what a
-    generator with no layers produces).
+    position on the processor's sample clock. Tests read the record to see what the generator
+    was told.
 
     The record is a fixed ring made at construction: when it is full the oldest entries are kept
     and new ones are dropped and counted, so the audio thread never allocates.
@@ -39,10 +39,9 @@ public:
     /** The generator's reset silences its voices; the stand-in has none, its record stays. */
     void reset() noexcept {}
 
-    /** Records events[0 .. numEvents - 1] (the end-of-block entry included) and clears the wet
-        channels for numSamples samples. */
-    void renderBlock(const TriggerEvent* events, int numEvents, float* const* wet, int numWetChannels,
-                     int numSamples, double blockStartSeconds) noexcept;
+    /** Records events[0 .. numEvents - 1] (the end-of-block entry included) of a block of
+        numSamples samples. The wet signal is the generator's alone: it writes every sample. */
+    void recordBlock(const TriggerEvent* events, int numEvents, int numSamples, double blockStartSeconds) noexcept;
 
     int getNumRecorded() const noexcept { return numRecorded; }
     const RecordedEvent& getRecorded(int index) const noexcept { return recorded[static_cast<size_t>(index)]; }
