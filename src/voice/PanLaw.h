@@ -56,28 +56,57 @@ struct PanLaw
         monoRight = rightFromLeft + rightFromRight;
     }
 
-    /** Rows 0 and 1 hold channels 0 and 1 in, left and right out; pan holds one value per sample. */
+    /** Rows 0 and 1 hold channels 0 and 1 in, left and right out; pan holds one value per sample.
+        Each stretch of samples whose pan equals the cached one runs with the coefficients in
+        registers, so the compiler can vectorise it; per sample the products and the sum are
+        those of the plain per-sample form. */
     void processStereo (float* left, float* right, const float* pan, int numSamples) noexcept
     {
-        for (int i = 0; i < numSamples; ++i)
+        for (int i = 0; i < numSamples;)
         {
             update (pan[i]);
-            const float l = left[i], r = right[i];
-            left[i] = leftFromLeft * l + leftFromRight * r;
-            right[i] = rightFromLeft * l + rightFromRight * r;
+            const int end = endOfSteadyPan (pan, i + 1, numSamples);
+            const float ll = leftFromLeft, lr = leftFromRight, rl = rightFromLeft, rr = rightFromRight;
+            float* __restrict l = left;
+            float* __restrict r = right;
+            for (int j = i; j < end; ++j)
+            {
+                const float x = l[j], y = r[j];
+                l[j] = ll * x + lr * y;
+                r[j] = rl * x + rr * y;
+            }
+            i = end;
         }
     }
 
     /** Row 0 holds the mono signal in, left out; right is written without being read. */
     void processMono (float* left, float* right, const float* pan, int numSamples) noexcept
     {
-        for (int i = 0; i < numSamples; ++i)
+        for (int i = 0; i < numSamples;)
         {
             update (pan[i]);
-            const float x = left[i];
-            left[i] = monoLeft * x;
-            right[i] = monoRight * x;
+            const int end = endOfSteadyPan (pan, i + 1, numSamples);
+            const float ml = monoLeft, mr = monoRight;
+            float* __restrict l = left;
+            float* __restrict r = right;
+            for (int j = i; j < end; ++j)
+            {
+                const float x = l[j];
+                l[j] = ml * x;
+                r[j] = mr * x;
+            }
+            i = end;
         }
+    }
+
+private:
+    /** The first index from `from` on whose pan differs from the cached one (a NaN always does,
+        as update then runs again for it, like the per-sample form). */
+    int endOfSteadyPan (const float* pan, int from, int numSamples) const noexcept
+    {
+        while (from < numSamples && pan[from] == lastPan)
+            ++from;
+        return from;
     }
 };
 } // namespace plvq

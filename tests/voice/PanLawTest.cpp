@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 
 TEST (PanLaw, CoefficientsFollowTheTable)
 {
@@ -64,4 +67,44 @@ TEST (PanLaw, ANaNPanGivesTheCentreAndFiniteOutput)
     law.processStereo (left, right, pan, 1);
     EXPECT_EQ (left[0], 1.0f);
     EXPECT_EQ (right[0], 1.0f);
+}
+
+TEST (PanLaw, RowsEqualThePerSampleMixToTheBit)
+{
+    // Stretches of steady pan, changes every few samples, NaN pans and infinite signal values:
+    // the rows must be those of updating and mixing sample by sample.
+    const unsigned seed = 77;
+    std::mt19937 random (seed);
+    std::uniform_real_distribution<float> value (-2.0f, 2.0f);
+    constexpr int n = 300;
+    float pan[n], left[n], right[n];
+    for (int i = 0; i < n; ++i)
+    {
+        pan[i] = (i / 7) % 5 == 0 ? 0.25f : (i % 11 == 0 ? std::numeric_limits<float>::quiet_NaN() : (float) ((i / 13) % 3) * 0.5f - 0.5f);
+        left[i] = i % 37 == 0 ? std::numeric_limits<float>::infinity() : value (random);
+        right[i] = value (random);
+    }
+
+    for (const bool stereo : { true, false })
+    {
+        plvq::PanLaw law, reference;
+        float l[n], r[n], el[n], er[n];
+        std::copy (left, left + n, l);
+        std::copy (right, right + n, r);
+        for (int i = 0; i < n; ++i)
+        {
+            reference.update (pan[i]);
+            el[i] = stereo ? reference.leftFromLeft * left[i] + reference.leftFromRight * right[i] : reference.monoLeft * left[i];
+            er[i] = stereo ? reference.rightFromLeft * left[i] + reference.rightFromRight * right[i] : reference.monoRight * left[i];
+        }
+        if (stereo)
+            law.processStereo (l, r, pan, n);
+        else
+            law.processMono (l, r, pan, n);
+        for (int i = 0; i < n; ++i)
+        {
+            ASSERT_EQ (std::memcmp (&l[i], &el[i], sizeof (float)), 0) << (stereo ? "stereo " : "mono ") << i << " seed " << seed;
+            ASSERT_EQ (std::memcmp (&r[i], &er[i], sizeof (float)), 0) << (stereo ? "stereo " : "mono ") << i << " seed " << seed;
+        }
+    }
 }
