@@ -61,8 +61,9 @@ struct SampleInterpolator
         // read ends at i + 3 as the scalar one does). Lanes 0 and 1 are channels 0 and 1; the
         // upper lanes repeat them and are never stored.
         const __m128 head0 = _mm_loadu_ps (d0 + i - 2), head1 = _mm_loadu_ps (d1 + i - 2);
-        const __m128 tail0 = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (d0 + i + 2)));
-        const __m128 tail1 = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (d1 + i + 2)));
+        // _mm_loadl_epi64 reads through an unaligned type; a sample index is only 4-byte aligned.
+        const __m128 tail0 = _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (d0 + i + 2)));
+        const __m128 tail1 = _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (d1 + i + 2)));
         const __m128 low = _mm_unpacklo_ps (head0, head1);   // ym2 ym2' ym1 ym1'
         const __m128 high = _mm_unpackhi_ps (head0, head1);  // y0 y0' y1 y1'
         const __m128 after = _mm_unpacklo_ps (tail0, tail1); // y2 y2' y3 y3'
