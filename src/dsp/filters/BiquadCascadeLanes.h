@@ -53,6 +53,10 @@ public:
     /** Each lane rounded to float and widened again: what a float buffer would hand on. */
     BiquadCascadeLanes roundedToFloat() const noexcept { return BiquadCascadeLanes(_mm_cvtps_pd(_mm_cvtpd_ps(v))); }
 
+    /** Lane 0, or lane 1, in both lanes. */
+    BiquadCascadeLanes broadcastLane0() const noexcept { return BiquadCascadeLanes(_mm_unpacklo_pd(v, v)); }
+    BiquadCascadeLanes broadcastLane1() const noexcept { return BiquadCascadeLanes(_mm_unpackhi_pd(v, v)); }
+
     double lane0() const noexcept { return _mm_cvtsd_f64(v); }
     double lane1() const noexcept { return _mm_cvtsd_f64(_mm_unpackhi_pd(v, v)); }
 
@@ -95,6 +99,9 @@ private:
     {
         return { static_cast<double>(static_cast<float>(a)), static_cast<double>(static_cast<float>(b)) };
     }
+
+    BiquadCascadeLanes broadcastLane0() const noexcept { return { a, a }; }
+    BiquadCascadeLanes broadcastLane1() const noexcept { return { b, b }; }
 
     double lane0() const noexcept { return a; }
     double lane1() const noexcept { return b; }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -223,6 +224,89 @@ TEST(BiquadCascade, BlockMatchesAPlainSectionBySectionLoopBitForBit)
         }
 }
 
+/** Bit patterns equal: unlike ==, tells -0 from +0 (a gliding section never skips its arithmetic). */
+template <typename Sample>
+bool sameBits(Sample a, Sample b)
+{
+    return std::memcmp(&a, &b, sizeof(Sample)) == 0;
+}
+
+/** Glides almost all the time, as a filter redesigned at every control tick: new sections before
+    nearly every block, odd and even section counts (the stereo glide runs sections in pairs, a
+    last odd one alone), short and odd block lengths, ramps of 1 to 40 samples that end inside a
+    block or run on into the next, silence now and then (signed zeros must come out as the plain
+    loop gives them). */
+template <typename Sample>
+void compareGlidesWithReference(unsigned seed, int numChannels)
+{
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", channels " + std::to_string(numChannels)
+                 + (sizeof(Sample) == sizeof(float) ? ", float" : ", double"));
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> sectionCount(1, 9), blockLength(1, 67), rampLength(1, 40), percent(0, 99);
+    std::normal_distribution<double> noise(0.0, 0.3);
+
+    BiquadCascade cascade;
+    ReferenceCascade reference;
+
+    for (int block = 0; block < 80; ++block)
+    {
+        if (percent(rng) < 85)
+        {
+            if (percent(rng) < 30)
+                cascade.setRampLength(rampLength(rng));
+
+            const int count = sectionCount(rng);
+            const auto sections = randomSections(rng, count);
+            cascade.setSections(sections.data(), count, percent(rng) < 20 ? 1 : 0);
+            reference.takeNewTargets(cascade);
+        }
+
+        const int n = blockLength(rng);
+        const bool silent = percent(rng) < 5;
+        std::vector<std::vector<Sample>> ours((size_t) numChannels), theirs((size_t) numChannels);
+        std::vector<Sample*> ourChannels, theirChannels;
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            for (int i = 0; i < n; ++i)
+                ours[(size_t) ch].push_back(silent ? Sample(i % 2 == 0 ? -0.0 : 0.0) : static_cast<Sample>(noise(rng)));
+
+            theirs[(size_t) ch] = ours[(size_t) ch];
+            ourChannels.push_back(ours[(size_t) ch].data());
+            theirChannels.push_back(theirs[(size_t) ch].data());
+        }
+
+        const bool glidesThroughBlock = cascade.getRampStepsLeft() >= n;
+        cascade.process(ourChannels.data(), n, numChannels);
+        reference.process(theirChannels.data(), n, numChannels);
+
+        ASSERT_EQ(cascade.getRampStepsLeft(), reference.rampStepsLeft) << "block " << block;
+        for (int ch = 0; ch < numChannels; ++ch)
+            for (int i = 0; i < n; ++i)
+            {
+                const Sample a = ours[(size_t) ch][(size_t) i], b = theirs[(size_t) ch][(size_t) i];
+                // Only the steady tail skips pass-through sections (and so may keep a zero's sign).
+                ASSERT_TRUE(glidesThroughBlock ? sameBits(a, b) : a == b)
+                    << "block " << block << " of " << n << " samples, channel " << ch << ", sample " << i << ": "
+                    << a << " against " << b;
+            }
+
+        for (int k = 0; k < reference.numSections; ++k)
+            ASSERT_TRUE(sameCoefficients(cascade.getSection(k).current, reference.current[(size_t) k]))
+                << "block " << block << ", section " << k;
+    }
+}
+
+TEST(BiquadCascade, GlidingBlocksMatchThePlainPerSampleGlideBitForBit)
+{
+    for (unsigned seed = 500; seed < 540; ++seed)
+        for (const int numChannels : { 1, 2 })
+        {
+            compareGlidesWithReference<float>(seed, numChannels);
+            compareGlidesWithReference<double>(seed, numChannels);
+        }
+}
+
 TEST(BiquadCascade, NewCascadePassesAudioUnchanged)
 {
     BiquadCascade cascade;
@@ -324,6 +408,26 @@ TEST(BiquadCascade, SetSectionsDuringARampRestartsFromThePresentCoefficients)
     const auto& s = cascade.getSection(0);
     EXPECT_EQ(s.current.b0, midway.b0);
     EXPECT_DOUBLE_EQ(s.step.b0, (0.2 - midway.b0) / 32.0);
+}
+
+// Slots below the offset keep their design; a new ramp must not step them on with the steps of
+// an earlier ramp (calls faster than the ramp would carry them off without bound).
+TEST(BiquadCascade, SetSectionsWithAnOffsetLeavesTheSlotsBelowOnTheirTargets)
+{
+    BiquadCascade cascade;
+    const auto sections = someSections();
+    cascade.setSections(&sections[0], 1, 0);
+    const auto held = cascade.getSection(0).target;
+    std::vector<double> block(40, 0.1);
+    double* channels[] = { block.data() };
+    cascade.process(channels, 40, 1);
+
+    for (int call = 0; call < 20; ++call)
+    {
+        cascade.setSections(&sections[(size_t) (1 + call % 2)], 1, 1);
+        cascade.process(channels, 10, 1);
+        ASSERT_TRUE(sameCoefficients(cascade.getSection(0).current, held)) << "call " << call;
+    }
 }
 
 TEST(BiquadCascade, ResetDuringARampJumpsToTheTargetsAndClearsState)
