@@ -30,6 +30,22 @@ double finiteOr(const juce::var& value, double fallback)
     return std::isfinite(number) ? number : fallback;
 }
 
+/** The layer that plays sound id soundId with its internal sample decoded; valid only when
+    read() succeeded. */
+struct EditableSample
+{
+    juce::ValueTree layer;
+    juce::AudioBuffer<float> audio;
+    int bitsPerSample = 32;
+    double sampleRate = layerconversion::defaultSampleRate;
+
+    bool read(SamplePoolManager& pool, int soundId)
+    {
+        layer = pool.findLayerBySoundId(soundId);
+        return InternalSampleData::read(pool, layer, audio, bitsPerSample, sampleRate);
+    }
+};
+
 /** Writes the edited audio back and brings the pool in step. */
 bool storeEdit(SamplePoolManager& pool, juce::ValueTree& layer, const juce::MemoryBlock& wav,
                juce::UndoManager* undoManager)
@@ -57,12 +73,11 @@ bool DestructiveSampleEdits::exportSample(SamplePoolManager& pool, int soundId, 
 //==============================================================================
 bool DestructiveSampleEdits::cropInternalSample(SamplePoolManager& pool, int soundId, juce::UndoManager* undoManager)
 {
-    auto layer = pool.findLayerBySoundId(soundId);
-    juce::AudioBuffer<float> audio;
-    int bitsPerSample = 32;
-    double sampleRate = layerconversion::defaultSampleRate;
-    if (! InternalSampleData::read(pool, layer, audio, bitsPerSample, sampleRate))
+    EditableSample sample;
+    if (! sample.read(pool, soundId))
         return false;
+    auto& layer = sample.layer;
+    auto& audio = sample.audio;
 
     // The editor keeps 0 <= min <= max <= length; a range from elsewhere is cut to the audio. A
     // layer without an active range plays all of it, so all of it is kept.
@@ -87,7 +102,7 @@ bool DestructiveSampleEdits::cropInternalSample(SamplePoolManager& pool, int sou
 
     // Encoded before the ranges change, so an edit that cannot be stored changes nothing.
     juce::MemoryBlock wav;
-    encodeWavToMemory(sampleRate, audio, bitsPerSample, wav);
+    encodeWavToMemory(sample.sampleRate, audio, sample.bitsPerSample, wav);
     if (wav.isEmpty())
         return false;
 
@@ -114,12 +129,11 @@ bool DestructiveSampleEdits::cropInternalSample(SamplePoolManager& pool, int sou
 bool DestructiveSampleEdits::mixInternalSampleToMono(SamplePoolManager& pool, int soundId,
                                                      juce::UndoManager* undoManager)
 {
-    auto layer = pool.findLayerBySoundId(soundId);
-    juce::AudioBuffer<float> audio;
-    int bitsPerSample = 32;
-    double sampleRate = layerconversion::defaultSampleRate;
-    if (! InternalSampleData::read(pool, layer, audio, bitsPerSample, sampleRate))
+    EditableSample sample;
+    if (! sample.read(pool, soundId))
         return false;
+    auto& layer = sample.layer;
+    auto& audio = sample.audio;
 
     const int numChannels = audio.getNumChannels();
     if (numChannels < 1)
@@ -134,6 +148,6 @@ bool DestructiveSampleEdits::mixInternalSampleToMono(SamplePoolManager& pool, in
         audio.applyGain(0, 0, audio.getNumSamples(), gain);
 
     juce::MemoryBlock wav;
-    encodeWavToMemory(sampleRate, audio, bitsPerSample, wav);
+    encodeWavToMemory(sample.sampleRate, audio, sample.bitsPerSample, wav);
     return storeEdit(pool, layer, wav, undoManager);
 }
