@@ -205,7 +205,10 @@ private:
     void moveCurrentPairTo (VoiceList& list) noexcept;
     void releaseAll (VoiceList& list) noexcept;
     void renderSegment (float* left, float* right, int numSamples, double time) noexcept;
-    void renderList (VoiceList& list, float* left, float* right, int numSamples) noexcept;
+    /** Renders each voice of list into rows and adds rows 0 and 1 to left and right; finished
+        voices leave list for freeVoices. The records render their voices through it too. */
+    static void renderList (VoiceList& list, VoiceList& freeVoices, RenderWorkRows& rows, float* left, float* right,
+                            int numSamples) noexcept;
     void moveToTails (float gain) noexcept;
 
     // Level-update window

@@ -199,10 +199,10 @@ void ThudraGenerator::renderSegment (float* left, float* right, int numSamples, 
         if (tailGain != 0.0f)
             moveToTails (tailGain);
         else
-            renderList (releasedVoices, left, r, n);
+            renderList (releasedVoices, freeVoices, workRows, left, r, n);
 
-        renderList (tailVoices, left, r, n);
-        renderList (previewVoices, left, r, n);
+        renderList (tailVoices, freeVoices, workRows, left, r, n);
+        renderList (previewVoices, freeVoices, workRows, left, r, n);
         renderLevelWindow (left, r, n, time);
 
         if (right == nullptr)
@@ -232,14 +232,15 @@ void ThudraGenerator::moveToTails (float gain) noexcept
     releasedVoices.clear();
 }
 
-void ThudraGenerator::renderList (VoiceList& list, float* left, float* right, int numSamples) noexcept
+void ThudraGenerator::renderList (VoiceList& list, VoiceList& freeVoices, RenderWorkRows& rows, float* left,
+                                  float* right, int numSamples) noexcept
 {
     for (size_t i = 0; i < list.size();)
     {
         auto* voice = list[i];
-        voice->render (numSamples, workRows);
-        vec::add (left, workRows[0], numSamples);
-        vec::add (right, workRows[1], numSamples);
+        voice->render (numSamples, rows);
+        vec::add (left, rows[0], numSamples);
+        vec::add (right, rows[1], numSamples);
 
         if (voice->hasSound())
         {

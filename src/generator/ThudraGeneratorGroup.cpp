@@ -1,6 +1,5 @@
 #include "generator/ThudraGeneratorGroup.h"
 
-#include "dsp/VectorOps.h"
 #include "frame/ProcessWideObjects.h"
 #include "voice/ThudraGeneratorVoice.h"
 
@@ -98,23 +97,7 @@ void ThudraGenerator::Group::render (VoiceList& freeVoices, float* left, float* 
     for (auto* voice : voices)
         voice->setRenderGain (gain);
 
-    for (size_t i = 0; i < voices.size();)
-    {
-        auto* voice = voices[i];
-        voice->render (numSamples, rows);
-        vec::add (left, rows[0], numSamples);
-        vec::add (right, rows[1], numSamples);
-
-        if (voice->hasSound())
-        {
-            ++i;
-            continue;
-        }
-
-        voices[i] = voices.back();
-        voices.pop_back();
-        freeVoices.push_back (voice);
-    }
+    renderList (voices, freeVoices, rows, left, right, numSamples);
 }
 
 void ThudraGenerator::Group::setLayers (const TriggerSound::Ptr* newLayers, int count) noexcept

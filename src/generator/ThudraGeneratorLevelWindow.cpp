@@ -145,7 +145,7 @@ void ThudraGenerator::renderLevelWindow (float* left, float* right, int n, doubl
 
             windowEndVoices.clear();
             moveCurrentPairTo (windowEndVoices);
-            renderList (windowEndVoices, left + m, right + m, n - m);
+            renderList (windowEndVoices, freeVoices, workRows, left + m, right + m, n - m);
             for (auto* voice : windowEndVoices)
                 releasedVoices.push_back (voice);
             windowEndVoices.clear();
