@@ -23,11 +23,6 @@ void NoiseHighpass::setCutoff (double cutoffHz) noexcept
 
 void NoiseHighpass::run (float* samples, int numSamples) noexcept
 {
-    if (filter.dirty)
-    {
-        filter.dirty = false;
-        filter.calcCoefficients();
-    }
     float* channels[1] { samples };
     filter.getCascade().process (channels, numSamples, 1);
 }

@@ -48,7 +48,7 @@ public:
         if (cutoffHz < filter.frequencyHz || cutoffHz > filter.frequencyHz)
         {
             setCutoff (cutoffHz);
-            filter.dirty = true;
+            filter.calcCoefficients();
             run (signal + runStart, index + 1 - runStart);
             runStart = index + 1;
         }
@@ -69,7 +69,8 @@ public:
 private:
     void setCutoff (double cutoffHz) noexcept;
 
-    /** The steps of the filter's block process on one channel, without building a buffer. */
+    /** The cascade on one channel, without building a buffer. The design is always current here:
+        start designs, and a changed cutoff designs before its run. */
     void run (float* samples, int numSamples) noexcept;
 
     FastHighpassFilter filter;
