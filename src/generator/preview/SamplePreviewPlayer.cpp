@@ -1,8 +1,6 @@
 #include "generator/preview/SamplePreviewPlayer.h"
 
 #include "generator/sample/SampleAudioFormats.h"
-
-#include "generator/sample/SampleContainerCheck.h"
 #include "generator/sample/SampleDecoder.h"
 
 #include <cmath>
@@ -22,48 +20,6 @@ struct SamplePreviewPlayer::Sources
     int numChannels = 1; // 1 or 2
     bool ended = false;  // written under the lock
 };
-
-namespace
-{
-bool isUncompressed (const juce::AudioFormatReader& reader)
-{
-    const auto& name = reader.getFormatName();
-    return name == juce::WavAudioFormat().getFormatName() || name == juce::AiffAudioFormat().getFormatName();
-}
-
-/** The header checks of sample loading, without its cap on the total length: a preview streams
-    and never holds the whole file. */
-bool isStreamable (const juce::AudioFormatReader& reader, juce::int64 streamBytes, juce::int64 audioBytes)
-{
-    using plvq::SampleDecoder;
-
-    const auto channels = (juce::int64) reader.numChannels;
-    const auto frames = reader.lengthInSamples;
-    const auto rate = reader.sampleRate;
-
-    if (channels < 1 || channels > SampleDecoder::maxChannels || frames <= 0 || streamBytes <= 0)
-        return false;
-
-    if (! (std::isfinite (rate) && rate >= SampleDecoder::minSampleRate && rate <= SampleDecoder::maxSampleRate))
-        return false;
-
-    if (isUncompressed (reader))
-    {
-        const auto bits = (int) reader.bitsPerSample;
-        if (bits != 8 && bits != 16 && bits != 24 && bits != 32)
-            return false;
-
-        // Each frame takes at least one byte, so the product below cannot overflow.
-        if (frames > streamBytes)
-            return false;
-
-        const auto claimedBytes = frames * channels * (bits / 8);
-        return audioBytes >= 0 && claimedBytes <= audioBytes && claimedBytes <= streamBytes;
-    }
-
-    return frames <= streamBytes * SampleDecoder::maxSamplesPerCompressedByte / channels;
-}
-} // namespace
 
 SamplePreviewPlayer::SamplePreviewPlayer (juce::AudioFormatManager& formatsToUse) : formats (formatsToUse)
 {
@@ -140,7 +96,7 @@ std::unique_ptr<SamplePreviewPlayer::Sources> SamplePreviewPlayer::exchangeSourc
 
 std::unique_ptr<juce::AudioFormatReader> SamplePreviewPlayer::openReader (const juce::File& file)
 {
-    return openCheckedSampleReader (formats, file, &isStreamable);
+    return openCheckedSampleReader (formats, file, &plvq::SampleDecoder::isReaderStreamable);
 }
 
 std::unique_ptr<SamplePreviewPlayer::Sources> SamplePreviewPlayer::openSources (const juce::File& file,

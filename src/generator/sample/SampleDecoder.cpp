@@ -37,6 +37,45 @@ bool isUncompressed (const juce::AudioFormatReader& reader)
     return name == juce::WavAudioFormat().getFormatName() || name == juce::AiffAudioFormat().getFormatName();
 }
 
+/** The header checks shared by decoding and streaming; maxSamples caps the frames over all
+    channels. Overflow-free without a cap: an uncompressed frame takes at least one byte, and the
+    compressed bound is compared by division. */
+bool isHeaderDecodable (const juce::AudioFormatReader& reader, juce::int64 streamBytes, juce::int64 audioBytes,
+                        juce::int64 maxSamples)
+{
+    const auto channels = (juce::int64) reader.numChannels;
+    const auto frames = reader.lengthInSamples;
+    const auto rate = reader.sampleRate;
+
+    if (channels < 1 || channels > SampleDecoder::maxChannels || frames < 0 || streamBytes < 0)
+        return false;
+
+    if (! (std::isfinite (rate) && rate >= SampleDecoder::minSampleRate && rate <= SampleDecoder::maxSampleRate))
+        return false;
+
+    if (frames > maxSamples / channels)
+        return false;
+
+    if (isUncompressed (reader))
+    {
+        // Only these depths have a conversion in JUCE's WAV and AIFF readers; any other would
+        // decode as silence of the stated length.
+        const auto bits = (int) reader.bitsPerSample;
+        if (bits != 8 && bits != 16 && bits != 24 && bits != 32)
+            return false;
+
+        if (frames > streamBytes)
+            return false;
+
+        // The container walk must have found the audio chunk that the reader reads from; where
+        // the two disagree the reader parsed something the walk did not see.
+        const auto claimedBytes = frames * channels * (bits / 8);
+        return audioBytes >= 0 && claimedBytes <= audioBytes && claimedBytes <= streamBytes;
+    }
+
+    return frames <= streamBytes * SampleDecoder::maxSamplesPerCompressedByte / channels;
+}
+
 void replaceNonFinite (juce::AudioBuffer<float>& buffer) noexcept
 {
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
@@ -60,34 +99,14 @@ void SampleDecoder::makeSilence (juce::AudioBuffer<float>& out, int& bitsPerSamp
 bool SampleDecoder::isReaderAcceptable (const juce::AudioFormatReader& reader, juce::int64 streamBytes,
                                         juce::int64 audioBytes)
 {
-    const auto channels = (juce::int64) reader.numChannels;
-    const auto frames = reader.lengthInSamples;
-    const auto rate = reader.sampleRate;
+    return isHeaderDecodable (reader, streamBytes, audioBytes, maxTotalSamples);
+}
 
-    if (channels < 1 || channels > maxChannels || frames < 0 || streamBytes < 0)
-        return false;
-
-    if (! (std::isfinite (rate) && rate >= minSampleRate && rate <= maxSampleRate))
-        return false;
-
-    if (frames > maxTotalSamples / channels)
-        return false;
-
-    if (isUncompressed (reader))
-    {
-        // Only these depths have a conversion in JUCE's WAV and AIFF readers; any other would
-        // decode as silence of the stated length.
-        const auto bits = (int) reader.bitsPerSample;
-        if (bits != 8 && bits != 16 && bits != 24 && bits != 32)
-            return false;
-
-        // The container walk must have found the audio chunk that the reader reads from; where
-        // the two disagree the reader parsed something the walk did not see.
-        const auto claimedBytes = frames * channels * (bits / 8);
-        return audioBytes >= 0 && claimedBytes <= audioBytes && claimedBytes <= streamBytes;
-    }
-
-    return frames * channels <= streamBytes * maxSamplesPerCompressedByte;
+bool SampleDecoder::isReaderStreamable (const juce::AudioFormatReader& reader, juce::int64 streamBytes,
+                                        juce::int64 audioBytes)
+{
+    return reader.lengthInSamples > 0
+           && isHeaderDecodable (reader, streamBytes, audioBytes, std::numeric_limits<juce::int64>::max());
 }
 
 SampleDecoder::Status SampleDecoder::decode (juce::AudioFormatManager& formats, const void* data, size_t size,

@@ -76,6 +76,11 @@ public:
     static bool isReaderAcceptable (const juce::AudioFormatReader& reader, juce::int64 streamBytes,
                                     juce::int64 audioBytes = -1);
 
+    /** The checks of isReaderAcceptable without the cap on maxTotalSamples, for a file that is
+        streamed and never held whole; a header of no frames is refused. */
+    static bool isReaderStreamable (const juce::AudioFormatReader& reader, juce::int64 streamBytes,
+                                    juce::int64 audioBytes);
+
     enum class FileStatus
     {
         read,       ///< bytes holds the whole file
