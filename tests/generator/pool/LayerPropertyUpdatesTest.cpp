@@ -60,6 +60,21 @@ protected:
             node.setProperty (key, value, &undo);
     }
 
+    /** Applies each case to layer and checks its field; undo arrives as an ordinary change, and
+        completing the layer again restores every field before the next case. */
+    template <size_t N>
+    void checkCases (const ConversionCase (&cases)[N], juce::ValueTree layer)
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.what);
+            apply (c, layer);
+            EXPECT_NEAR (c.field (settingsOf (layer)), c.expected, c.tolerance);
+            undo.undoCurrentTransactionOnly();
+            pool->ensureLayerProperties (layer);
+        }
+    }
+
     const TriggerSound::Settings& settingsOf (const juce::ValueTree& layer) const
     {
         return pool->getSound (soundIdOf (layer))->getSettings();
@@ -143,16 +158,7 @@ TEST_F (LayerUpdateTest, SampleLayerPropertiesReachTheSoundInItsUnits)
           [] (auto& s) { return s.modEnvelope.pitchTrack ? 1.0 : 0.0; }, 1.0, 0.0 },
     };
 
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.what);
-        apply (c, sample);
-        EXPECT_NEAR (c.field (settingsOf (sample)), c.expected, c.tolerance);
-
-        // Undo arrives as an ordinary change; completing the layer again restores every field.
-        undo.undoCurrentTransactionOnly();
-        pool->ensureLayerProperties (sample);
-    }
+    checkCases (cases, sample);
 }
 
 TEST_F (LayerUpdateTest, SynthLayerPropertiesReachTheSoundInItsUnits)
@@ -174,14 +180,7 @@ TEST_F (LayerUpdateTest, SynthLayerPropertiesReachTheSoundInItsUnits)
           [] (auto& s) { return s.gain; }, 1.0, 0.0 },
     };
 
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.what);
-        apply (c, synth);
-        EXPECT_NEAR (c.field (settingsOf (synth)), c.expected, c.tolerance);
-        undo.undoCurrentTransactionOnly();
-        pool->ensureLayerProperties (synth);
-    }
+    checkCases (cases, synth);
 }
 
 TEST_F (LayerUpdateTest, ABareSynthNodeIsCompletedAndPlays440HzAtTuning440)
