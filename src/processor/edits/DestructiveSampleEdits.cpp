@@ -24,12 +24,6 @@ int viewFrameAfterCrop(double ms, double rateHz, int removedStart, int length)
     return static_cast<int>(std::min(std::trunc(frames), static_cast<double>(length)));
 }
 
-double finiteOr(const juce::var& value, double fallback)
-{
-    const double number = value.isVoid() ? fallback : static_cast<double>(value);
-    return std::isfinite(number) ? number : fallback;
-}
-
 /** The layer that plays sound id soundId with its internal sample decoded; valid only when
     read() succeeded. */
 struct EditableSample
@@ -89,8 +83,9 @@ bool DestructiveSampleEdits::cropInternalSample(SamplePoolManager& pool, int sou
     const int length = end - start;
 
     auto viewRange = layer.getChildWithName(idVisRange);
-    const double viewMinMs = finiteOr(viewRange.getProperty(idMin), 0.0);
-    const double viewMaxMs = std::max(finiteOr(viewRange.getProperty(idMax), 0.0), viewMinMs);
+    const double viewMinMs = layerconversion::finiteOr(layerconversion::readNumber(viewRange.getProperty(idMin)), 0.0);
+    const double viewMaxMs =
+        std::max(layerconversion::finiteOr(layerconversion::readNumber(viewRange.getProperty(idMax)), 0.0), viewMinMs);
 
     if (start > 0)
         for (int channel = 0; channel < audio.getNumChannels(); ++channel)
@@ -114,9 +109,8 @@ bool DestructiveSampleEdits::cropInternalSample(SamplePoolManager& pool, int sou
 
     if (viewRange.isValid())
     {
-        double rateHz = finiteOr(layer.getProperty(idSampleRate), 0.0);
-        if (rateHz <= 0.0)
-            rateHz = layerconversion::defaultSampleRate;
+        const double rateHz =
+            layerconversion::usableSampleRate(layerconversion::readNumber(layer.getProperty(idSampleRate)));
         const double minMs = viewFrameAfterCrop(viewMinMs, rateHz, start, length) * 1000.0 / rateHz;
         const double maxMs = std::max(viewFrameAfterCrop(viewMaxMs, rateHz, start, length) * 1000.0 / rateHz, minMs);
         viewRange.setProperty(idMin, minMs, undoManager);
