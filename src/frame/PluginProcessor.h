@@ -179,6 +179,11 @@ protected:
         destructor may call it first; the base's destructor calls it in any case. */
     void beginDestruction();
 
+    /** A command's "filepath" as a file, or an empty file when it is not an absolute path (the
+        editor always sends one; anything else would be resolved against whatever the working
+        folder is). */
+    static juce::File commandFile(const juce::ValueTree& command);
+
 private:
     /** Held while construction or destruction runs on a host thread; declared first so that
         it outlives every other member. */

@@ -76,13 +76,6 @@ juce::File presetFileForName(const juce::File& presetsFolder, const juce::String
     return file.isAChildOf(presetsFolder) ? file : juce::File();
 }
 
-/** A command's "filepath", or an empty file when it is not an absolute path. */
-juce::File commandFile(const juce::ValueTree& command)
-{
-    const auto path = command.getProperty(idFilePath).toString();
-    return juce::File::isAbsolutePath(path) ? juce::File(path) : juce::File();
-}
-
 juce::File initPresetFile()
 {
     const auto presets = PluginProcessor::getDataSubfolder(presetsFolderName);
@@ -179,6 +172,12 @@ void PluginProcessor::changeProgramName(int, const juce::String& newName)
 }
 
 //==============================================================================
+juce::File PluginProcessor::commandFile(const juce::ValueTree& command)
+{
+    const auto path = command.getProperty(idFilePath).toString();
+    return juce::File::isAbsolutePath(path) ? juce::File(path) : juce::File();
+}
+
 void PluginProcessor::handleGuiEvent(juce::ValueTree& command)
 {
     if (command.hasType(idLoadProgram))

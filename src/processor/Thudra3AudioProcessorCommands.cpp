@@ -11,14 +11,6 @@
 
 namespace
 {
-/** A command's "filepath" as a file, or an empty file when it is not an absolute path (the editor
-    always sends one; anything else would be resolved against whatever the working folder is). */
-juce::File commandFile(const juce::ValueTree& command)
-{
-    const auto path = command.getProperty(plvq::idFilePath).toString();
-    return juce::File::isAbsolutePath(path) ? juce::File(path) : juce::File();
-}
-
 /** "storage" as a sound id; a value beyond the int range saturates (a plain conversion of such a
     double is undefined), one that is not a number names no sound. */
 int commandSoundId(const juce::ValueTree& command)
