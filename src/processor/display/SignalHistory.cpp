@@ -181,25 +181,24 @@ void SignalHistory::getPoints (std::vector<PreTriggerPoint>& out, double a, doub
     const int writeSlot = level.writeSlot;
     const double latest = latestTime.load (std::memory_order_acquire);
 
-    int back = 0;
-    if (! truncateToInt ((latest - (runningTime + a)) * pointsPerSecondHere, back))
-        return;
-    int s = writeSlot - back;
-    if (s < 0)
-        s += size;
-    if (s < 0 || s >= size)
+    // The ring slot of time runningTime + x; false when it lies outside the ring.
+    auto slotAt = [&] (double x, int& slot)
+    {
+        int back = 0;
+        if (! truncateToInt ((latest - (runningTime + x)) * pointsPerSecondHere, back))
+            return false;
+        slot = writeSlot - back;
+        if (slot < 0)
+            slot += size;
+        return slot >= 0 && slot < size;
+    };
+
+    int s = 0, e = 0;
+    if (! slotAt (a, s) || ! slotAt (b, e))
         return;
     int c = writeSlot - s;
     if (c <= 0)
         c += size;
-
-    if (! truncateToInt ((latest - (runningTime + b)) * pointsPerSecondHere, back))
-        return;
-    int e = writeSlot - back;
-    if (e < 0)
-        e += size;
-    if (e < 0 || e >= size)
-        return;
 
     const double d = level.factor * inverseRate;
     double t = level.lastTime - c * d;
