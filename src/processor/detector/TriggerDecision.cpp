@@ -36,26 +36,13 @@ struct TriggerDecision::BlockConstants
     double blockStartSeconds = 0.0;
 };
 
-/** Where the loop writes, and the running state of the decision. The loop works on a local copy
-    of it, so that the compiler keeps it in registers while events are stored (a float store into
-    the event list could otherwise alias every float field). */
-struct TriggerDecision::Output
+/** Where the loop writes, and a copy of the running state of the decision. The loop works on a
+    local copy of it, so that the compiler keeps it in registers while events are stored (a float
+    store into the event list could otherwise alias every float field). */
+struct TriggerDecision::Output : RunningState
 {
     TriggerEventList& events;
     DecisionNoteList& notes;
-
-    int hitKind;
-    float hitLevel;
-    double hitTime;
-    float valley;
-    std::int32_t samplesSinceHit;
-    float previousLevel;
-    bool retriggerArmed;
-    bool displayPending;
-    float shownLevel;
-    std::int32_t shownSamples;
-    int heldMidiNotes;
-    float midiLevel;
 };
 
 void TriggerDecision::prepare (double newSampleRate) noexcept
@@ -65,11 +52,11 @@ void TriggerDecision::prepare (double newSampleRate) noexcept
     inverseSampleRate = 1.0 / sampleRate;
     inverseSampleRateFloat = static_cast<float> (inverseSampleRate);
 
-    valley = 0.0f;
-    previousLevel = 0.0f;
-    retriggerArmed = false;
-    heldMidiNotes = 0;
-    midiLevel = 0.0f;
+    running.valley = 0.0f;
+    running.previousLevel = 0.0f;
+    running.retriggerArmed = false;
+    running.heldMidiNotes = 0;
+    running.midiLevel = 0.0f;
 
     for (auto& ramp : knobRamps)
         ramp.prepare (sampleRate);
@@ -389,8 +376,7 @@ void TriggerDecision::process (const Settings& settings, const float* detector, 
         if (std::isfinite (settings.knobValues[k]))
             knobRamps[k].setTarget (settings.knobValues[k]);
 
-    Output out { events, notes, hitKind, hitLevel, hitTime, valley, samplesSinceHit, previousLevel,
-                 retriggerArmed, displayPending, shownLevel, shownSamples, heldMidiNotes, midiLevel };
+    Output out { running, events, notes };
 
     const bool gateMode = settings.poly <= 0;
     const bool retrigger = retriggerDb < retriggerOffDb;
@@ -414,20 +400,9 @@ void TriggerDecision::process (const Settings& settings, const float* detector, 
     // The record of a hit still in progress shows its state as of the block's last sample.
     flushDisplay (out, numSamples, inverseSampleRateFloat);
 
-    hitKind = out.hitKind;
-    hitLevel = out.hitLevel;
-    hitTime = out.hitTime;
-    valley = out.valley;
-    samplesSinceHit = out.samplesSinceHit;
-    previousLevel = out.previousLevel;
-    retriggerArmed = out.retriggerArmed;
-    displayPending = out.displayPending;
-    shownLevel = out.shownLevel;
-    shownSamples = out.shownSamples;
-    heldMidiNotes = out.heldMidiNotes;
-    midiLevel = out.midiLevel;
-    if (hitLevel > 0.0f)
-        hitElapsedSeconds = static_cast<float> (samplesSinceHit) * inverseSampleRateFloat;
+    running = out;
+    if (running.hitLevel > 0.0f)
+        hitElapsedSeconds = static_cast<float> (running.samplesSinceHit) * inverseSampleRateFloat;
 
     events.pushClosing (makeEvent (TriggerEventType::endOfBlock, numSamples, 0, 0.0f));
 }
@@ -647,18 +622,7 @@ void TriggerDecision::run (const BlockConstants& c, const float* detector, const
         ++i;
     }
 
-    result.hitKind = out.hitKind;
-    result.hitLevel = out.hitLevel;
-    result.hitTime = out.hitTime;
-    result.valley = out.valley;
-    result.samplesSinceHit = out.samplesSinceHit;
-    result.previousLevel = out.previousLevel;
-    result.retriggerArmed = out.retriggerArmed;
-    result.displayPending = out.displayPending;
-    result.shownLevel = out.shownLevel;
-    result.shownSamples = out.shownSamples;
-    result.heldMidiNotes = out.heldMidiNotes;
-    result.midiLevel = out.midiLevel;
+    static_cast<RunningState&> (result) = out;
     knobRamps[0] = ramp0;
     knobRamps[1] = ramp1;
 }

@@ -87,14 +87,14 @@ public:
 
     //==============================================================================
     // The state, for the display, the recorder and tests.
-    int getHitKind() const noexcept { return hitKind; }
-    float getHitLevel() const noexcept { return hitLevel; }
+    int getHitKind() const noexcept { return running.hitKind; }
+    float getHitLevel() const noexcept { return running.hitLevel; }
     float getHitElapsedSeconds() const noexcept { return hitElapsedSeconds; }
-    double getHitTime() const noexcept { return hitTime; }
-    int getHeldMidiNotes() const noexcept { return heldMidiNotes; }
-    float getMidiLevel() const noexcept { return midiLevel; }
-    float getPreviousLevel() const noexcept { return previousLevel; }
-    bool isRetriggerArmed() const noexcept { return retriggerArmed; }
+    double getHitTime() const noexcept { return running.hitTime; }
+    int getHeldMidiNotes() const noexcept { return running.heldMidiNotes; }
+    float getMidiLevel() const noexcept { return running.midiLevel; }
+    float getPreviousLevel() const noexcept { return running.previousLevel; }
+    bool isRetriggerArmed() const noexcept { return running.retriggerArmed; }
     const UserKnobRamp& getKnobRamp (int index) const noexcept { return knobRamps[static_cast<size_t> (index & 1)]; }
 
 private:
@@ -108,21 +108,28 @@ private:
     double inverseSampleRate = 1.0 / 44100.0;
     float inverseSampleRateFloat = 1.0f / 44100.0f;
 
-    int hitKind = 0;
-    float hitLevel = 0.0f;
-    float hitElapsedSeconds = 0.0f;
-    double hitTime = 0.0;
-    int heldMidiNotes = 0;
-    float midiLevel = 0.0f;
-    float valley = 0.0f;
-    std::int32_t samplesSinceHit = 0;
-    float previousLevel = 0.0f;
-    bool retriggerArmed = false;
+    /** The state the sample loop carries from block to block; run() works on a local copy. */
+    struct RunningState
+    {
+        int hitKind = 0;
+        float hitLevel = 0.0f;
+        double hitTime = 0.0;
+        float valley = 0.0f;
+        std::int32_t samplesSinceHit = 0;
+        float previousLevel = 0.0f;
+        bool retriggerArmed = false;
 
-    // The hit's display record as of its latest in-progress sample, written out by flushDisplay.
-    bool displayPending = false;
-    float shownLevel = 0.0f;
-    std::int32_t shownSamples = 0;
+        // The hit's display record as of its latest in-progress sample, written out by flushDisplay.
+        bool displayPending = false;
+        float shownLevel = 0.0f;
+        std::int32_t shownSamples = 0;
+
+        int heldMidiNotes = 0;
+        float midiLevel = 0.0f;
+    };
+
+    RunningState running;
+    float hitElapsedSeconds = 0.0f;
 
     std::array<UserKnobRamp, 2> knobRamps;
     std::atomic<int> pendingProgram { -1 };
