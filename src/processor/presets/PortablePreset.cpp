@@ -5,6 +5,7 @@
 #include "frame/ProductKeys.h"
 #include "frame/StateChunkReader.h"
 #include "frame/TreeUtilities.h"
+#include "generator/layers/LayerConversions.h"
 #include "generator/layers/LayerList.h"
 #include "processor/presets/FiniteSettings.h"
 
@@ -16,18 +17,15 @@ using namespace plvq;
 
 namespace
 {
-double finiteOr(const juce::var& value, double fallback)
+/** A stored number, 0 when it is missing or not a finite number. */
+double finiteOrZero(const juce::var& value)
 {
-    if (! (value.isInt() || value.isInt64() || value.isDouble() || value.isBool() || value.isString()))
-        return fallback;
-    const double number = static_cast<double>(value);
-    return std::isfinite(number) ? number : fallback;
+    return layerconversion::finiteOr(layerconversion::readNumber(value), 0.0);
 }
 
 double layerRateHz(const juce::ValueTree& layer)
 {
-    const double rate = finiteOr(layer.getProperty(idSampleRate), 0.0);
-    return rate > 0.0 ? rate : 44100.0;
+    return layerconversion::usableSampleRate(layerconversion::readNumber(layer.getProperty(idSampleRate)));
 }
 
 /** Command nodes would run when merged into the live tree (the command mechanism looks only at
@@ -90,8 +88,8 @@ std::pair<double, double> PortablePreset::activeRangeMs(const juce::ValueTree& l
 {
     const auto range = layer.getChildWithName(idActRange);
     const double rate = layerRateHz(layer);
-    const double start = finiteOr(range.getProperty(idMin), 0.0) * 1000.0 / rate;
-    const double end = std::max(finiteOr(range.getProperty(idMax), 0.0) * 1000.0 / rate, start);
+    const double start = finiteOrZero(range.getProperty(idMin)) * 1000.0 / rate;
+    const double end = std::max(finiteOrZero(range.getProperty(idMax)) * 1000.0 / rate, start);
     return { start, end };
 }
 
@@ -99,7 +97,7 @@ std::pair<double, double> PortablePreset::portableViewRangeMs(const juce::ValueT
 {
     const auto [start, end] = activeRangeMs(layer);
     const double width = end - start;
-    const double lengthMs = finiteOr(layer.getProperty(idLen), 0.0) * 1000.0 / layerRateHz(layer);
+    const double lengthMs = finiteOrZero(layer.getProperty(idLen)) * 1000.0 / layerRateHz(layer);
     const double viewMin = std::max(-start, -0.1 * width);
     const double viewMax = std::max(std::min(lengthMs - start, 1.1 * width), viewMin);
     return { viewMin, viewMax };
