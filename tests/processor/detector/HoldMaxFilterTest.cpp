@@ -33,6 +33,22 @@ std::vector<float> runInBlocks (HoldMaxFilter& filter, std::vector<float> signal
     }
     return signal;
 }
+
+/** A new filter run over input in blocks of blockLength gives bruteForceHold (reference, window)
+    sample for sample. */
+::testing::AssertionResult holdsLikeBruteForce (const std::vector<float>& input, const std::vector<float>& reference,
+                                                int window, int blockLength, unsigned seed)
+{
+    HoldMaxFilter filter;
+    filter.prepare (48000.0);
+    const auto out = runInBlocks (filter, input, window, blockLength);
+    const auto expected = bruteForceHold (reference, window);
+    for (size_t t = 0; t < input.size(); ++t)
+        if (! (out[t] == expected[t]))
+            return ::testing::AssertionFailure() << out[t] << " != " << expected[t] << ": W " << window << ", block "
+                                                 << blockLength << ", sample " << t << ", seed " << seed;
+    return ::testing::AssertionSuccess();
+}
 } // namespace
 
 TEST (HoldMaxFilter, WindowLengthIsTheRoundedProductWithTheSinglePrecisionMillisecond)
@@ -66,13 +82,7 @@ TEST (HoldMaxFilter, EqualsTheMaximumOverTheWindowForRandomSignals)
             for (auto& x : input)
                 x = std::floor (value (random) * 8.0f) / 8.0f;
 
-            HoldMaxFilter filter;
-            filter.prepare (48000.0);
-            const auto out = runInBlocks (filter, input, window, blockLength);
-            const auto expected = bruteForceHold (input, window);
-            for (size_t t = 0; t < input.size(); ++t)
-                ASSERT_EQ (out[t], expected[t]) << "W " << window << ", block " << blockLength << ", sample " << t
-                                                << ", seed " << seed;
+            ASSERT_TRUE (holdsLikeBruteForce (input, input, window, blockLength, seed));
         }
 }
 
@@ -104,13 +114,7 @@ TEST (HoldMaxFilter, NotANumberCountsAsAbsentAndInfinitiesAsValues)
                 if (std::isnan (x))
                     x = -inf;
 
-            HoldMaxFilter filter;
-            filter.prepare (48000.0);
-            const auto out = runInBlocks (filter, input, window, blockLength);
-            const auto expected = bruteForceHold (asAbsent, window);
-            for (size_t t = 0; t < input.size(); ++t)
-                ASSERT_EQ (out[t], expected[t]) << "W " << window << ", block " << blockLength << ", sample " << t
-                                                << ", seed " << seed;
+            ASSERT_TRUE (holdsLikeBruteForce (input, asAbsent, window, blockLength, seed));
         }
 }
 
