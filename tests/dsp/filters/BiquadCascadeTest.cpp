@@ -152,6 +152,30 @@ std::vector<FilterSection> randomSections(std::mt19937& rng, int n)
     return sections;
 }
 
+/** The same input block twice, one copy for the cascade and one for the reference: channel by
+    channel, sample by sample from next(i). */
+template <typename Sample>
+struct TwinBlock
+{
+    template <typename Next>
+    TwinBlock(int numChannels, int n, Next&& next)
+        : ours((size_t) numChannels), theirs((size_t) numChannels)
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            for (int i = 0; i < n; ++i)
+                ours[(size_t) ch].push_back(next(i));
+
+            theirs[(size_t) ch] = ours[(size_t) ch];
+            ourChannels.push_back(ours[(size_t) ch].data());
+            theirChannels.push_back(theirs[(size_t) ch].data());
+        }
+    }
+
+    std::vector<std::vector<Sample>> ours, theirs;
+    std::vector<Sample*> ourChannels, theirChannels;
+};
+
 /** Runs a cascade and the reference side by side through blocks of random length, with new
     sections (and now and then a new ramp length) before random blocks, so that ramps are cut at
     random block boundaries and sections switch between pass-through and active mid-stream. */
@@ -183,18 +207,8 @@ void compareWithReference(unsigned seed, int numChannels)
         }
 
         const int n = percent(rng) < 25 ? 1 + percent(rng) % 3 : blockLength(rng);
-        std::vector<std::vector<Sample>> ours((size_t) numChannels), theirs((size_t) numChannels);
-        std::vector<Sample*> ourChannels, theirChannels;
-
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            for (int i = 0; i < n; ++i)
-                ours[(size_t) ch].push_back(static_cast<Sample>(noise(rng)));
-
-            theirs[(size_t) ch] = ours[(size_t) ch];
-            ourChannels.push_back(ours[(size_t) ch].data());
-            theirChannels.push_back(theirs[(size_t) ch].data());
-        }
+        TwinBlock<Sample> input(numChannels, n, [&](int) { return static_cast<Sample>(noise(rng)); });
+        auto& [ours, theirs, ourChannels, theirChannels] = input;
 
         cascade.process(ourChannels.data(), n, numChannels);
         reference.process(theirChannels.data(), n, numChannels);
@@ -263,18 +277,9 @@ void compareGlidesWithReference(unsigned seed, int numChannels)
 
         const int n = blockLength(rng);
         const bool silent = percent(rng) < 5;
-        std::vector<std::vector<Sample>> ours((size_t) numChannels), theirs((size_t) numChannels);
-        std::vector<Sample*> ourChannels, theirChannels;
-
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            for (int i = 0; i < n; ++i)
-                ours[(size_t) ch].push_back(silent ? Sample(i % 2 == 0 ? -0.0 : 0.0) : static_cast<Sample>(noise(rng)));
-
-            theirs[(size_t) ch] = ours[(size_t) ch];
-            ourChannels.push_back(ours[(size_t) ch].data());
-            theirChannels.push_back(theirs[(size_t) ch].data());
-        }
+        TwinBlock<Sample> input(numChannels, n, [&](int i)
+                               { return silent ? Sample(i % 2 == 0 ? -0.0 : 0.0) : static_cast<Sample>(noise(rng)); });
+        auto& [ours, theirs, ourChannels, theirChannels] = input;
 
         const bool glidesThroughBlock = cascade.getRampStepsLeft() >= n;
         cascade.process(ourChannels.data(), n, numChannels);
