@@ -356,20 +356,12 @@ juce::ValueTree SamplePoolManager::findLayerBySoundId (int soundId) const
     if (soundId < 0)
         return {};
 
-    auto matches = [this, soundId] (const juce::ValueTree& node) {
-        return isLayerNode (node) && readSoundId (node) == soundId && isOwner (soundId, node);
-    };
+    std::vector<juce::ValueTree> layers;
+    collectLayers (sampleList, layers, false);
 
-    for (const auto& child : sampleList)
-    {
-        if (matches (child))
-            return child;
-
-        if (child.hasType (idSGroup))
-            for (const auto& member : child)
-                if (matches (member))
-                    return member;
-    }
+    for (const auto& layer : layers)
+        if (readSoundId (layer) == soundId && isOwner (soundId, layer))
+            return layer;
 
     return {};
 }
