@@ -45,7 +45,7 @@ public:
         const int k = envelope.levelSegment;
         const auto speed = (double) (speedRecords[(size_t) k].output * pitchFactor);
         envelope.speed = speed;
-        return valueAfterStep (k, advance (speed));
+        return valueAfterStep (k, envelope.getNextValueAtSpeed (speed));
     }
 
     /** Step without a speed write (the speed set in the previous sample serves). */
@@ -56,7 +56,7 @@ public:
     forcedinline float stepAtSpeed (double storedSpeed) noexcept
     {
         const int k = envelope.levelSegment;
-        return valueAfterStep (k, advance (storedSpeed));
+        return valueAfterStep (k, envelope.getNextValueAtSpeed (storedSpeed));
     }
 
     /** The speed for the next step, from the section the last step left; returns what it stored. */
@@ -84,41 +84,6 @@ private:
             return level (0);
         const float start = level (k - 1);
         return (level (k) - start) * r + start;
-    }
-
-    /** Envelope::getNextValue with envelope.speed == speed, its common case inline: a step that
-        stays within the running section is the section's own advance (for a straight one, the
-        progress before the step as the value, then progress += step, as Segment::advanceStraight
-        does). A step that ends the section, and a finished envelope, go to getNextValue, which
-        computes the same step again and moves on. In a pitch-tracked voice each step waits for
-        the previous sample's play rate, so the call it saves is on that chain. */
-    forcedinline float advance (double speed) noexcept
-    {
-        const int current = envelope.currentSegment;
-        if (current >= 0)
-        {
-            auto& s = envelope.segments[(size_t) current];
-            double step = speed * s.increment;
-            if (! (step >= 0.0))
-                step = 0.0;
-
-            if (! (step + s.progress >= 1.0))
-            {
-                float y;
-                if (s.curved)
-                {
-                    y = s.advanceCurved (step);
-                }
-                else
-                {
-                    y = (float) s.progress;
-                    s.progress = step + s.progress;
-                }
-                envelope.value = y;
-                return y;
-            }
-        }
-        return envelope.getNextValue();
     }
 
     void registerTargets (int numPoints) noexcept;

@@ -87,13 +87,6 @@ float Envelope::Segment::advanceCurved (double step) noexcept
     return y;
 }
 
-float Envelope::Segment::advanceStraight (double step) noexcept
-{
-    const auto y = (float) progress;
-    progress = step + progress;
-    return y;
-}
-
 Envelope::Envelope()
 {
     segments.reserve ((size_t) reservedSegments);
@@ -193,28 +186,6 @@ void Envelope::start (double offsetMs) noexcept
     }
 
     finish();
-}
-
-float Envelope::getNextValue() noexcept
-{
-    if (currentSegment < 0)
-        return value;
-
-    auto& s = segments[(size_t) currentSegment];
-
-    // A NaN or negative speed would leave the progress NaN (never ending) or running backwards:
-    // such a step holds the section instead.
-    double step = speed * s.increment;
-    if (! (step >= 0.0))
-        step = 0.0;
-
-    const float y = s.curved ? s.advanceCurved (step) : s.advanceStraight (step);
-    value = y;
-
-    if (s.progress >= 1.0)
-        moveOnFrom (currentSegment);
-
-    return y;
 }
 
 void Envelope::release() noexcept

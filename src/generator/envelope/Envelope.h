@@ -2,6 +2,7 @@
 
 #include "generator/modulation/ModulationIds.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace plvq
@@ -69,7 +70,12 @@ public:
 
         /** Shape value before the advance, then advances progress (and the curve parameter) by step. */
         float advanceCurved (double step) noexcept;
-        float advanceStraight (double step) noexcept;
+        float advanceStraight (double step) noexcept
+        {
+            const auto y = (float) progress;
+            progress = step + progress;
+            return y;
+        }
 
         void restart() noexcept
         {
@@ -113,7 +119,31 @@ public:
     /** One sample: the shape value of the running section before this sample's advance (so the
         value on the sample at which a section ends still belongs to that section), then the move
         to the next section, the loop, or the end. Returns `value` (1.0) once finished. */
-    float getNextValue() noexcept;
+    float getNextValue() noexcept { return getNextValueAtSpeed (speed); }
+
+    /** getNextValue for a caller that holds the stored speed in a register (a voice's render
+        loop): a step within the running section inline, a section's end out of line. */
+    float getNextValueAtSpeed (double storedSpeed) noexcept
+    {
+        if (currentSegment < 0)
+            return value;
+
+        auto& s = segments[(std::size_t) currentSegment];
+
+        // A NaN or negative speed would leave the progress NaN (never ending) or running backwards:
+        // such a step holds the section instead.
+        double step = storedSpeed * s.increment;
+        if (! (step >= 0.0))
+            step = 0.0;
+
+        const float y = s.curved ? s.advanceCurved (step) : s.advanceStraight (step);
+        value = y;
+
+        if (s.progress >= 1.0)
+            moveOnFrom (currentSegment);
+
+        return y;
+    }
 
     /** Ends the sustain: without a loop nothing happens. A one-section loop being played is left
         at once; a longer loop finishes its pass and runs on past loopEnd. */
