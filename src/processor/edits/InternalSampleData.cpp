@@ -3,7 +3,6 @@
 #include "frame/ProductKeys.h"
 #include "generator/layers/LayerConversions.h"
 #include "generator/sample/SampleDecoder.h"
-#include "generator/sample/SampleWavEncoding.h"
 
 using namespace plvq;
 
@@ -19,15 +18,6 @@ bool InternalSampleData::read(SamplePoolManager& pool, const juce::ValueTree& la
 
     return SampleDecoder::decode(pool.getFormatManager(), *bytes, out, bitsPerSample, sampleRate)
            == SampleDecoder::Status::decoded;
-}
-
-bool InternalSampleData::write(SamplePoolManager& pool, juce::ValueTree layer, double sampleRate,
-                               const juce::AudioBuffer<float>& buffer, int bitsPerSample,
-                               juce::UndoManager* undoManager)
-{
-    juce::MemoryBlock wav;
-    encodeWavToMemory(sampleRate, buffer, bitsPerSample, wav);
-    return writeEncoded(pool, std::move(layer), wav, undoManager);
 }
 
 bool InternalSampleData::writeEncoded(SamplePoolManager& pool, juce::ValueTree layer, const juce::MemoryBlock& wav,

@@ -22,15 +22,11 @@ public:
     static bool read(SamplePoolManager& pool, const juce::ValueTree& layer, juce::AudioBuffer<float>& out,
                      int& bitsPerSample, double& sampleRate);
 
-    /** Writes buffer as the layer's new "data" (WAV bytes at sampleRate and bitsPerSample, with
-        undo). When the layer's "storage" names its own sample in the pool, "storage" becomes -1
-        (the next pass loads the layer into a new sound) and "maxpeakgain" is set, without undo,
-        from that sample's active range. False, with nothing changed, when the buffer cannot be
-        encoded (no channels, a rate no WAV file can carry). */
-    static bool write(SamplePoolManager& pool, juce::ValueTree layer, double sampleRate,
-                      const juce::AudioBuffer<float>& buffer, int bitsPerSample, juce::UndoManager* undoManager);
-
-    /** write with bytes already encoded (by encodeWavToMemory); false for no bytes. */
+    /** Writes wav (bytes from encodeWavToMemory) as the layer's new "data", with undo. When the
+        layer's "storage" names its own sample in the pool, "storage" becomes -1 (the next pass
+        loads the layer into a new sound) and "maxpeakgain" is set, without undo, from that
+        sample's active range. False, with nothing changed, for an invalid layer or no bytes (a
+        buffer that could not be encoded: no channels, a rate no WAV file can carry). */
     static bool writeEncoded(SamplePoolManager& pool, juce::ValueTree layer, const juce::MemoryBlock& wav,
                              juce::UndoManager* undoManager);
 };
