@@ -18,14 +18,6 @@ namespace rf = plvq::renderflags;
 
 namespace
 {
-/** The layers' own default: modulation and filter envelopes a single point at 0, so that their
-    rules (pitch and filter frequency) stay at their minimum and the voice does not run them. */
-void silenceModulationEnvelopes (plvq::TriggerSound::Settings& s)
-{
-    s.modEnvelope.segments[0].targetLevel = 0.0;
-    s.filterEnvelope.segments[0].targetLevel = 0.0;
-}
-
 /** A sample of length samples, channel 0 from f0 and (stereo) channel 1 from f1, at rate. */
 plvq::TriggerSample::Ptr makeSample (int length, float (*f0) (int), float (*f1) (int) = nullptr, double rate = 44100.0)
 {
@@ -40,7 +32,6 @@ plvq::TriggerSample::Ptr makeSample (int length, float (*f0) (int), float (*f1) 
     sample->edit<plvq::TriggerSample::Settings> ([&] (plvq::TriggerSample::Settings& s) {
         s.setAudio (new plvq::SampleData (audio, rate, 32));
         s.setActiveRange (0, length);
-        silenceModulationEnvelopes (s);
     });
     return sample;
 }
@@ -74,7 +65,6 @@ plvq::TriggerSynth::Ptr makeSynth (int oscType)
     plvq::TriggerSynth::Ptr synth (new plvq::TriggerSynth (3));
     synth->edit<plvq::TriggerSynth::Settings> ([&] (plvq::TriggerSynth::Settings& s) {
         s.oscType = oscType;
-        silenceModulationEnvelopes (s);
         s.volumeEnvelope.setNumSegments (2);
         s.volumeEnvelope.segments[1] = segment (1.0, 1.0);
     });
