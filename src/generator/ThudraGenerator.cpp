@@ -270,9 +270,12 @@ void ThudraGenerator::processPreviewRequests (double blockStartSeconds) noexcept
                 if (r.id != -value)
                     continue;
 
+                // Only the audition's voices become preview voices: a hit still sounding on the
+                // record keeps its voices, with their gate release, level window and voice limit.
+                const size_t firstNew = r.getNumVoices();
                 r.trigger (freeVoices, -1, false, sourceValues.data(), 0.0, sampleRate, pitchRatio, 1.0f);
                 r.recordPlaybackAndAdvance (playbackCollector, blockStartSeconds, 1.0f);
-                r.moveVoicesTo (previewVoices);
+                r.moveVoicesFrom (firstNew, previewVoices);
                 return;
             }
             return;

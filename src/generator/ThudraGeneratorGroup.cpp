@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include <algorithm>
+
 namespace plvq
 {
 ThudraGenerator::Group::Group()
@@ -106,10 +108,10 @@ void ThudraGenerator::Group::setLayers (const TriggerSound::Ptr* newLayers, int 
     numLayers = count > 0 ? count : 0;
 }
 
-void ThudraGenerator::Group::moveVoicesTo (VoiceList& list) noexcept
+void ThudraGenerator::Group::moveVoicesFrom (size_t first, VoiceList& list) noexcept
 {
-    for (auto* voice : voices)
-        list.push_back (voice);
-    voices.clear();
+    for (size_t i = first; i < voices.size(); ++i)
+        list.push_back (voices[i]);
+    voices.resize (std::min (first, voices.size())); // shrinking never reallocates
 }
 } // namespace plvq

@@ -54,7 +54,13 @@ public:
     void setLayers (const TriggerSound::Ptr* newLayers, int count) noexcept;
 
     /** Appends every voice to list and empties the record's list. */
-    void moveVoicesTo (VoiceList& list) noexcept;
+    void moveVoicesTo (VoiceList& list) noexcept { moveVoicesFrom (0, list); }
+
+    /** Appends the voices from index first on (those a trigger just added) to list and leaves
+        the earlier ones, a hit still sounding on the record, where they are. */
+    void moveVoicesFrom (size_t first, VoiceList& list) noexcept;
+
+    size_t getNumVoices() const noexcept { return voices.size(); }
 
     int getNumLayers() const noexcept { return numLayers; }
     TriggerSound* getLayer (int index) const noexcept { return layers[index].get(); }

@@ -213,6 +213,24 @@ TEST (GeneratorPreviews, AGroupPreviewPlaysItsNextLayerAndAdvancesIt)
     EXPECT_EQ (playedIds (f, 1), std::vector<int> { 1 });
 }
 
+TEST (GeneratorPreviews, AGroupPreviewLeavesTheVoicesOfASoundingHitOnTheRecord)
+{
+    GeneratorFixture f;
+    addGroupOf (f, Group::sequence, 3);
+    auto& g = f.build();
+
+    f.hitBlock (1.0f);
+    ASSERT_EQ (g.getRecord (0).getVoices().size(), 1u);
+    const auto* hitVoice = g.getRecord (0).getVoices()[0];
+
+    g.queuePreview (-1);
+    f.runBlock();
+    ASSERT_EQ (g.getPreviewVoices().size(), 1u);
+    EXPECT_NE (g.getPreviewVoices()[0], hitVoice);
+    ASSERT_EQ (g.getRecord (0).getVoices().size(), 1u) << "the hit's voice stays with its record";
+    EXPECT_EQ (g.getRecord (0).getVoices()[0], hitVoice);
+}
+
 TEST (GeneratorPreviews, PreviewsAreDroppedWhileBlockedAndBeyondTheQueue)
 {
     GeneratorFixture f;
