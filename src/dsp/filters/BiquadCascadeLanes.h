@@ -1,11 +1,6 @@
 #pragma once
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
- #define PLVQ_BIQUAD_LANES_SSE2 1
- #include <emmintrin.h>
-#else
- #define PLVQ_BIQUAD_LANES_SSE2 0
-#endif
+#include "dsp/Sse2.h"
 
 namespace plvq
 {
@@ -24,7 +19,7 @@ class BiquadCascadeLanes
 public:
     BiquadCascadeLanes() noexcept = default;
 
-#if PLVQ_BIQUAD_LANES_SSE2
+#if PLVQ_SSE2
     BiquadCascadeLanes(double lane0, double lane1) noexcept : v(_mm_set_pd(lane1, lane0)) {}
 
     static BiquadCascadeLanes load(const float* lane0, const float* lane1) noexcept

@@ -1,15 +1,9 @@
 #include "processor/detector/DetectorSignal.h"
 
+#include "dsp/Sse2.h"
 #include "dsp/VectorOps.h"
 
 #include <cmath>
-
-#if defined(__SSE2__) || defined(_M_X64)
-    #include <emmintrin.h>
-    #define THUDRA3_DETECTOR_SSE2 1
-#else
-    #define THUDRA3_DETECTOR_SSE2 0
-#endif
 
 namespace
 {
@@ -31,7 +25,7 @@ void mendedMix (float* dest, const float* a, const float* b, float scale, int nu
     constexpr float limit = DetectorSignal::maxInputLevel;
     int i = 0;
 
-#if THUDRA3_DETECTOR_SSE2
+#if PLVQ_SSE2
     const __m128 low = _mm_set1_ps (-limit), high = _mm_set1_ps (limit), factor = _mm_set1_ps (scale);
     const bool scaled = scale != 1.0f;
 

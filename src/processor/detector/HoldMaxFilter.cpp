@@ -1,14 +1,9 @@
 #include "processor/detector/HoldMaxFilter.h"
 
+#include "dsp/Sse2.h"
+
 #include <cmath>
 #include <limits>
-
-#if defined(__SSE2__) || defined(_M_X64)
-    #include <emmintrin.h>
-    #define THUDRA3_HOLD_SSE2 1
-#else
-    #define THUDRA3_HOLD_SSE2 0
-#endif
 
 namespace
 {
@@ -24,7 +19,7 @@ inline float larger (float a, float b) noexcept { return a > b ? a : b; }
     other input. */
 inline float kept (float x) noexcept { return larger (x, absent); }
 
-#if THUDRA3_HOLD_SSE2
+#if PLVQ_SSE2
 /** Lane j becomes the maximum of lanes 0 .. j, the earliest lane winning ties (as a running
     maximum fed lane by lane keeps its value on a tie): two shuffle-and-compare steps. A lane
     with nothing below it is compared with itself, which keeps it as it is. */
@@ -53,7 +48,7 @@ float forwardRun (const float* src, float* dest, const float* previousBlock, flo
 {
     int k = 0;
 
-#if THUDRA3_HOLD_SSE2
+#if PLVQ_SSE2
     // Eight samples per step. Each four-sample group is scanned on its own, the second one then
     // takes the first one's maximum, and only the running maximum of the block so far links the
     // steps: one compare per eight samples, where the scalar loop waits for a compare every
@@ -122,7 +117,7 @@ void suffixRun (const float* ring, std::uint32_t first, std::uint32_t ringMask, 
     int j = window;
     float running = absent;
 
-#if THUDRA3_HOLD_SSE2
+#if PLVQ_SSE2
     // As in forwardRun, from the end: eight samples per step, one compare between steps.
     __m128 carry = _mm_set1_ps (absent);
 

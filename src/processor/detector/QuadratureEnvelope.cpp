@@ -1,13 +1,8 @@
 #include "processor/detector/QuadratureEnvelope.h"
 
-#include <cmath>
+#include "dsp/Sse2.h"
 
-#if defined(__SSE2__) || defined(_M_X64)
-    #include <emmintrin.h>
-    #define THUDRA3_QUADRATURE_SSE 1
-#else
-    #define THUDRA3_QUADRATURE_SSE 0
-#endif
+#include <cmath>
 
 namespace
 {
@@ -138,7 +133,7 @@ void QuadratureEnvelope::process (const float* src, float* dest, int numSamples)
         i = 1;
     }
 
-#if THUDRA3_QUADRATURE_SSE
+#if PLVQ_SSE2
     // Two samples per step: sample t through slot 0 and t + 1 through slot 1. The first sections
     // of both paths (lanes 0 and 1) of both slots form one vector, the second sections (lanes 2
     // and 3) another. Lanes 2 and 3 take lanes 0 and 1's outputs of two samples earlier, which

@@ -1,17 +1,11 @@
 #include "processor/detector/TriggerDecision.h"
 
+#include "dsp/Sse2.h"
 #include "generator/modulation/FastExp2.h"
 
 #include <cmath>
 #include <cstdint>
 #include <limits>
-
-#if defined(__SSE2__) || defined(_M_X64)
-    #include <emmintrin.h>
-    #define THUDRA3_DECISION_SSE2 1
-#else
-    #define THUDRA3_DECISION_SSE2 0
-#endif
 
 namespace
 {
@@ -137,7 +131,7 @@ inline TriggerEvent makeEvent (TriggerEventType type, int offset, int key, float
 
 namespace
 {
-#if THUDRA3_DECISION_SSE2
+#if PLVQ_SSE2
 /** (first, v0, v1, v2): each lane gets the lane below it, lane 0 gets first's lane 0. */
 inline __m128 withPrevious (__m128 v, __m128 first) noexcept
 {
@@ -185,7 +179,7 @@ int scanIdleBySample (const float* detector, int i, int end, float m, float lowe
     decision input x = max (detector, m) up to the sample before the one returned. */
 int scanIdle (const float* detector, int i, int end, float m, float lowerLevel, float& previous) noexcept
 {
-#if THUDRA3_DECISION_SSE2
+#if PLVQ_SSE2
     // A stretch that ends at its first sample costs one scalar test, not the vector set-up.
     const int first = i < end ? i + 1 : end;
     i = scanIdleBySample (detector, i, first, m, lowerLevel, previous);
@@ -251,7 +245,7 @@ int scanHitBySample (const float* detector, int i, int end, const HitStretch& h,
     return i;
 }
 
-#if THUDRA3_DECISION_SSE2
+#if PLVQ_SSE2
 /** The vector loop of scanHit, with or without the retrigger test. The valley is a running
     minimum: within four samples it is formed by two shuffle-and-compare steps, the earlier
     sample winning ties as in the sample loop (_mm_min_ps (a, b) is a < b ? a : b); the group's
@@ -316,7 +310,7 @@ int scanHitGroups (const float* detector, int i, int end, const HitStretch& h, f
     (the valley) follow the samples before the one returned. */
 int scanHit (const float* detector, int i, int end, const HitStretch& h, float& previous, float& low) noexcept
 {
-#if THUDRA3_DECISION_SSE2
+#if PLVQ_SSE2
     // A stretch that ends at its first sample (every sample of a rise within the window does)
     // costs one scalar test, not the vector set-up.
     const int first = i < end ? i + 1 : end;

@@ -1,16 +1,10 @@
 #include "processor/mix/OutputMix.h"
 
+#include "dsp/Sse2.h"
 #include "generator/modulation/FastExp2.h"
 
 #include <algorithm>
 #include <cmath>
-
-#if defined(__SSE2__) || defined(_M_X64)
-    #include <emmintrin.h>
-    #define THUDRA3_MIX_SSE2 1
-#else
-    #define THUDRA3_MIX_SSE2 0
-#endif
 
 namespace
 {
@@ -30,7 +24,7 @@ void mixConstant (float* out, const float* in, float gainIn, const float* other,
 {
     int j = 0;
 
-#if THUDRA3_MIX_SSE2
+#if PLVQ_SSE2
     const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
     const __m128 largest = _mm_set1_ps (3.40282347e38f);
     const __m128 gi = _mm_set1_ps (gainIn), go = _mm_set1_ps (gainOther);
