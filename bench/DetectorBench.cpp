@@ -87,6 +87,21 @@ struct TwoBandChain
     double timeSeconds = 0.0;
 };
 
+/** A decision with event and note lists sized for one chunk. */
+struct PreparedDecision
+{
+    PreparedDecision()
+    {
+        decision.prepare (sampleRate);
+        events.prepare (TriggerDecision::eventCapacityFor (chunkSamples));
+        notes.prepare (TriggerDecision::noteCapacityFor (chunkSamples));
+    }
+
+    TriggerDecision decision;
+    TriggerEventList events;
+    DecisionNoteList notes;
+};
+
 void reportRealTime (benchmark::State& state, int samplesPerIteration)
 {
     state.counters["time_per_sample"] = benchmark::Counter ((double) samplesPerIteration * (double) state.iterations(),
@@ -227,12 +242,8 @@ void stageDecision (benchmark::State& state)
         held.push_back (mono);
     }
 
-    TriggerDecision decision;
-    decision.prepare (sampleRate);
-    TriggerEventList events;
-    DecisionNoteList notes;
-    events.prepare (TriggerDecision::eventCapacityFor (chunkSamples));
-    notes.prepare (TriggerDecision::noteCapacityFor (chunkSamples));
+    PreparedDecision prepared;
+    auto& [decision, events, notes] = prepared;
     TriggerDecision::Settings settings;
     settings.thresholdMinDb = -30.0f;
     settings.retriggerLevelDb = 20.0f;
@@ -282,12 +293,8 @@ void detectorPath (benchmark::State& state)
     TwoBandChain chain;
     DetectorSignal detector;
     detector.prepare (sampleRate);
-    TriggerDecision decision;
-    decision.prepare (sampleRate);
-    TriggerEventList events;
-    DecisionNoteList notes;
-    events.prepare (TriggerDecision::eventCapacityFor (chunkSamples));
-    notes.prepare (TriggerDecision::noteCapacityFor (chunkSamples));
+    PreparedDecision prepared;
+    auto& [decision, events, notes] = prepared;
     TriggerDecision::Settings settings;
     settings.thresholdMinDb = -30.0f;
     OutputMix mix;
