@@ -26,23 +26,32 @@ function(thudra3_add_library name folder)
                                              CXX_VISIBILITY_PRESET hidden)
 endfunction()
 
-# thudra3_add_test(<name> <folder> LIBS <libs...>)
+# thudra3_add_test(<name> <folder> LIBS <libs...> [MAIN <main library>] [SKIP <gtest filter>])
 #
 # One GoogleTest binary per top-level source folder; tests/<folder>/**/*Test.cpp plus the
-# shared test main. Each test case is registered with CTest.
+# shared test main (thudra3_test_main unless MAIN names another). Each test case is registered
+# with CTest, except those matching SKIP (tests that run another way, such as under a display).
 function(thudra3_add_test name folder)
-    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "MAIN;SKIP" "LIBS" ${ARGN})
+    if(NOT ARG_MAIN)
+        set(ARG_MAIN thudra3_test_main)
+    endif()
+    set(filter "*")
+    if(ARG_SKIP)
+        set(filter "-${ARG_SKIP}")
+    endif()
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp"
                                                  "${PROJECT_SOURCE_DIR}/tests/${folder}/*.h")
     if(NOT sources)
         return()
     endif()
     add_executable(${name} ${sources})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} thudra3_test_main GTest::gtest
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${ARG_MAIN} GTest::gtest
                                           juce::juce_recommended_warning_flags)
     target_compile_options(${name} PRIVATE -ffp-contract=off)
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
+        TEST_FILTER "${filter}"
         PROPERTIES
             ENVIRONMENT "HOME=${CMAKE_BINARY_DIR}/test-home;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/.config;XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-home/.cache;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/.local/share"
             TIMEOUT 300)

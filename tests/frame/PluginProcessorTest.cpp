@@ -1,5 +1,5 @@
 #include "BaseTestProcessor.h"
-#include "MessageLoop.h"
+#include "support/MessageLoop.h"
 
 #include "frame/GlobalSettings.h"
 #include "frame/HostParam.h"

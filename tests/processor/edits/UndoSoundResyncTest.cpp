@@ -1,6 +1,6 @@
 #include "processor/edits/SampleLayerRig.h"
 
-#include "frame/MessageLoop.h"
+#include "support/MessageLoop.h"
 
 using namespace plvq;
 

@@ -1,0 +1,6 @@
+#include "ui/toolkit/PdfSnapshotContext.h"
+
+namespace plvq
+{
+juce::LowLevelGraphicsContext* pdfSnapshotContext = nullptr;
+} // namespace plvq

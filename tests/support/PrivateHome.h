@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdlib>
+#include <string>
+
+namespace testing_support
+{
+/** Points HOME and the XDG folders at a fresh temporary folder, so that no test can write into
+    the real home folder, whichever way the binary is started. Returns the folder. */
+inline std::string makePrivateHome()
+{
+    char pattern[] = "/tmp/thudra3-test-home-XXXXXX";
+    const char* dir = mkdtemp(pattern);
+    if (dir == nullptr)
+        std::abort();
+
+    const std::string home(dir);
+    setenv("HOME", home.c_str(), 1);
+    // Not HOME/.config, so that tests show the variable itself is honoured.
+    setenv("XDG_CONFIG_HOME", (home + "/xdg-config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+    return home;
+}
+} // namespace testing_support
