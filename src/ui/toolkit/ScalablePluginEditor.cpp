@@ -1,0 +1,96 @@
+#include "ui/toolkit/ScalablePluginEditor.h"
+
+#include "frame/LibraryKeys.h"
+
+#include <cmath>
+
+namespace plvq
+{
+ScalablePluginEditor::ScalablePluginEditor(PluginProcessor& pluginProcessor,
+                                           std::unique_ptr<juce::AudioProcessorEditor> productEditor)
+    : juce::AudioProcessorEditor(pluginProcessor), innerEditor(std::move(productEditor))
+{
+    jassert(innerEditor != nullptr);
+    baseWidth = innerEditor->getWidth();
+    baseHeight = innerEditor->getHeight();
+    innerEditor->setTopLeftPosition(0, 0);
+
+    globalParams = pluginProcessor.globalParamsTree;
+    applyScale(true);
+    addAndMakeVisible(*innerEditor);
+    globalParams.addListener(this);
+    startTimer(reassertDelayMs);
+}
+
+ScalablePluginEditor::~ScalablePluginEditor()
+{
+    innerEditor.reset();
+    globalParams.removeListener(this);
+    stopTimer();
+}
+
+void ScalablePluginEditor::replaceInnerEditor(std::unique_ptr<juce::AudioProcessorEditor> productEditor)
+{
+    if (productEditor == nullptr)
+        return;
+    innerEditor = std::move(productEditor);
+    innerEditor->setTopLeftPosition(0, 0);
+    addAndMakeVisible(*innerEditor);
+    resized();
+}
+
+float ScalablePluginEditor::factorForSetting(const juce::var& guiScale)
+{
+    const float percent = guiScale.isVoid() ? 100.0f : static_cast<float>(static_cast<double>(guiScale));
+    const float factor = percent * 0.01f;
+    // Written so that a factor that is not a number falls outside as well.
+    return factor >= 0.25f && factor <= 8.0f ? factor : 1.0f;
+}
+
+void ScalablePluginEditor::applyScale(bool force)
+{
+    const float factor = factorForSetting(globalParams.getProperty(idGuiScale));
+    if (! force && factor == scaleFactor)
+        return;
+    scaleFactor = factor;
+    setScaledSize();
+}
+
+void ScalablePluginEditor::setScaledSize()
+{
+    setBounds(getX(), getY(), static_cast<int>(static_cast<float>(baseWidth) * scaleFactor + 0.5f),
+              static_cast<int>(static_cast<float>(baseHeight) * scaleFactor + 0.5f));
+}
+
+void ScalablePluginEditor::resized()
+{
+    if (innerEditor == nullptr)
+        return;
+    const float s = baseWidth > 0 ? static_cast<float>(getWidth()) / static_cast<float>(baseWidth) : 1.0f;
+    innerEditor->setTransform(juce::AffineTransform::scale(s));
+    updateTooltipScale();
+}
+
+void ScalablePluginEditor::setScaleFactor(float newScale)
+{
+    juce::AudioProcessorEditor::setScaleFactor(newScale);
+    hostScaleFactor = std::isfinite(newScale) && newScale > 0.0f ? newScale : 1.0f;
+    updateTooltipScale();
+}
+
+void ScalablePluginEditor::updateTooltipScale()
+{
+}
+
+void ScalablePluginEditor::valueTreePropertyChanged(juce::ValueTree&, const juce::Identifier& property)
+{
+    if (property == idGuiScale)
+        applyScale(false);
+}
+
+void ScalablePluginEditor::timerCallback()
+{
+    stopTimer();
+    setScaledSize();
+}
+} // namespace plvq

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "frame/PluginProcessor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace plvq
+{
+/** The editor object the host receives. It owns the product's editor, which keeps its own fixed
+    size and lays out in unscaled pixels, and shows it magnified or reduced by the user-wide
+    setting "globalparams" "guiscale" (percent): the wrapper's size is the product editor's size
+    times the factor, and the product editor is drawn through a uniform scale transform.
+
+    Factors outside 0.25 to 8 (and a missing, non-numeric or zero setting) give 100 %. A host that
+    scales the editor itself (JUCE calls setScaleFactor under VST3 and LV2) sets a transform on
+    this wrapper; the wrapper's own size and its child's transform stay in the wrapper's units,
+    so the two compose, and the tooltip scale takes both.
+
+    Message thread only. */
+class ScalablePluginEditor : public juce::AudioProcessorEditor,
+                             public juce::ValueTree::Listener,
+                             private juce::Timer
+{
+public:
+    /** Takes ownership of the product's editor, whose current size is the unscaled size. */
+    ScalablePluginEditor(PluginProcessor& pluginProcessor, std::unique_ptr<juce::AudioProcessorEditor> productEditor);
+    ~ScalablePluginEditor() override;
+
+    /** Puts a new product editor in the place of the current one, which is deleted; the unscaled
+        size stays the one taken at construction. Never call it from inside the current editor's
+        own callbacks (it is deleted here): defer the call. */
+    void replaceInnerEditor(std::unique_ptr<juce::AudioProcessorEditor> productEditor);
+
+    juce::AudioProcessorEditor* getInnerEditor() const noexcept { return innerEditor.get(); }
+    /** The factor in use, 0.25 to 8. */
+    float getGuiScaleFactor() const noexcept { return scaleFactor; }
+    /** The host's own factor (1 unless the host set one). */
+    float getHostScaleFactor() const noexcept { return hostScaleFactor; }
+
+    /** The factor a "guiscale" value stands for: 1.0 when missing, not a number or outside
+        25 to 800 percent. */
+    static float factorForSetting(const juce::var& guiScale);
+
+    /** Re-asserted once, this long after construction, whatever the host did meanwhile. */
+    static constexpr int reassertDelayMs = 100;
+
+    void paint(juce::Graphics&) override {}
+    void resized() override;
+    void setScaleFactor(float newScale) override;
+
+    void valueTreePropertyChanged(juce::ValueTree& tree, const juce::Identifier& property) override;
+    void valueTreeChildAdded(juce::ValueTree&, juce::ValueTree&) override {}
+    void valueTreeChildRemoved(juce::ValueTree&, juce::ValueTree&, int) override {}
+    void valueTreeChildOrderChanged(juce::ValueTree&, int, int) override {}
+    void valueTreeParentChanged(juce::ValueTree&) override {}
+
+private:
+    void timerCallback() override;
+    /** Takes the factor from "guiscale" and sizes the wrapper; skipped when the factor is the
+        one in use, unless forced (at construction, where nothing is in use yet). */
+    void applyScale(bool force);
+    void setScaledSize();
+    void updateTooltipScale();
+
+    juce::ValueTree globalParams;
+    std::unique_ptr<juce::AudioProcessorEditor> innerEditor;
+    int baseWidth = 0;
+    int baseHeight = 0;
+    float scaleFactor = 0.0f;
+    float hostScaleFactor = 1.0f;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ScalablePluginEditor)
+};
+} // namespace plvq
