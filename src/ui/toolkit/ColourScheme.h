@@ -1,0 +1,60 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <map>
+
+namespace plvq
+{
+/** The colour table of one editor: a colour for each key of frame/ColourKeys.h, starting from the
+    built-in colours and overridden key by key from a scheme file in the schemes folder.
+
+    Scheme files are outside input. Each direct child element of the root is one entry: "id" names
+    the key, "r", "g", "b" and "a" give the components as decimal integers of which the low 8 bits
+    count (300 gives 44, -1 gives 255; an attribute that is missing or holds no number gives 0, so an
+    entry without "a" is transparent). Files are only read; anything wrong with one (missing, a
+    folder, too large, not XML) leaves the table as it was.
+
+    Message thread only.
+*/
+class ColourScheme
+{
+public:
+    /** Fills the table with the built-in colours; scheme files are looked for in the given folder. */
+    explicit ColourScheme (const juce::File& schemesFolderToUse);
+
+    /** Reads the scheme file of that name: the name with ".xml" appended (unless it already ends
+        with ".xml"), directly inside the schemes folder. Entries replace or add keys, in document
+        order, so the last of two entries with one id wins. */
+    void loadScheme (const juce::String& schemeName);
+
+    /** The colour for the key; transparent black when the table has none. */
+    juce::Colour getColour (const juce::String& key) const;
+    juce::Colour getColour (const juce::Identifier& key) const { return getColour (key.toString()); }
+    juce::Colour getColour (const char* key) const { return getColour (juce::String (key)); }
+
+    /** The folder that holds the scheme files (the settings page lists it). */
+    const juce::File& getSchemesFolder() const noexcept { return schemesFolder; }
+
+    /** The file a scheme name stands for; a file without path when the name is empty or would
+        lead outside the schemes folder. */
+    juce::File getSchemeFile (const juce::String& schemeName) const;
+
+    /** The built-in colour of a key; transparent black for a key that is not one of the 54. */
+    static juce::Colour getBuiltInColour (const juce::String& key);
+
+    /** A component value of a scheme file: a decimal integer read from the start of the text
+        (leading blanks, an optional sign, digits up to the first other character; no digits gives
+        0), reduced to its low 8 bits for any length of digits. */
+    static juce::uint8 parseComponent (const juce::String& text);
+
+    /** Scheme files larger than this are not read (a full scheme is a few kilobytes). */
+    static constexpr juce::int64 maxSchemeFileBytes = 1 << 20;
+
+private:
+    std::map<juce::String, juce::Colour> colours;
+    juce::File schemesFolder;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ColourScheme)
+};
+} // namespace plvq
