@@ -92,6 +92,16 @@ void HostParam::setValue(float normalisedValue)
     changedByHost.store(true);
 }
 
+void HostParam::setValueInOwnUnits(float ownValue)
+{
+    if (std::isnan(ownValue))
+        return;
+
+    const auto& r = getRange();
+    value.store(std::clamp(ownValue, std::min(r.start, r.end), std::max(r.start, r.end)));
+    changedByHost.store(true);
+}
+
 float HostParam::getValue() const
 {
     return toHostValue(getRange().convertTo0to1(value.load()));

@@ -63,6 +63,10 @@ public:
     /** Host to parameter: caches the value in its own units; any thread. A position that is not
         a number is ignored, others are clamped to 0..1. */
     void setValue(float normalisedValue) override;
+    /** setValue in the property's own units, without the round trip through 0..1, so that a value
+        typed in those units arrives exactly; any thread. A NaN is ignored, others are clamped to
+        the range's bounds. */
+    void setValueInOwnUnits(float ownValue);
     float getValue() const override;
     float getDefaultValue() const override;
     juce::String getName(int maximumStringLength) const override;

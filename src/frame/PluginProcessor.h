@@ -81,6 +81,7 @@ public:
     /** Stores the name in "params" "progname" with every "|" turned back into "/". */
     void changeProgramName(int index, const juce::String& newName) override;
     void getStateInformation(juce::MemoryBlock& destData) override;
+    /** Restores a state chunk or preset file's bytes; a refused one changes nothing. */
     void setStateInformation(const void* data, int sizeInBytes) override;
 
     //==============================================================================
@@ -151,6 +152,10 @@ public:
     //==============================================================================
     // State and presets (message thread)
 
+    /** setStateInformation with its answer: a failed result, with nothing changed, says why the
+        bytes were refused (no data, unreadable, another product's or root, a version the product
+        refuses), for a tool that restores states and reports to its user. */
+    juce::Result restoreStateInformation(const void* data, size_t numBytes);
     /** Loads a preset file as one undo step; a load started inside a load is ignored. */
     void loadPresetFile(const juce::File& file);
     /** True when the tree is valid and its "magic" is exactly the product name. */
@@ -162,6 +167,9 @@ public:
     /** Start-up: default state, the "Init" preset written once and loaded. The product's
         constructor calls it last. */
     void loadInitialState();
+    /** The "Init" preset that start-up loads (Presets/Init.thd3preset in the data folder); an
+        empty file when there is no data folder. The file may not exist. */
+    static juce::File getInitPresetFile();
     /** Posts a "loadprogram" command for the n-th preset of the current preset's folder. */
     void loadPresetByIndex(int programNumber);
 

@@ -76,26 +76,40 @@ juce::File presetFileForName(const juce::File& presetsFolder, const juce::String
     return file.isAChildOf(presetsFolder) ? file : juce::File();
 }
 
-juce::File initPresetFile()
+/** Why a tree read from outside is not a state of this plug-in, or an empty text. */
+juce::String whyNotAState(const juce::ValueTree& loaded, const void* data, size_t numBytes)
 {
-    const auto presets = PluginProcessor::getDataSubfolder(presetsFolderName);
-    return presets == juce::File() ? juce::File() : presets.getChildFile(initPresetName + presetExtension);
+    if (! loaded.isValid())
+        return StateChunkReader::looksLikeXml(data, numBytes)
+                   ? "its XML text cannot be read as a state"
+                   : "it is neither XML text starting with \"<?xml\" nor a state stream that can be read";
+
+    if (! PluginProcessor::hasMatchingMagic(loaded))
+        return "it is not a " + juce::String(product::name) + " state (its \"magic\" is \""
+               + loaded.getProperty(idMagic).toString().substring(0, 40) + "\")";
+
+    // A tree of another root type would merge into nothing yet count as loaded.
+    if (loaded.getType() != idPluginData)
+        return "its root node is \"" + loaded.getType().toString().substring(0, 40) + "\", not \""
+               + idPluginData.toString() + "\"";
+    return {};
 }
 
 /** Reads a chunk and, when it is accepted, lays it over the default state and then over the
-    live tree. Returns false, with nothing changed, when the chunk is refused. */
-bool assignStateChunk(PluginProcessor& processor, const void* data, size_t numBytes)
+    live tree. A refused chunk changes nothing; the result says why it was refused. */
+juce::Result assignStateChunk(PluginProcessor& processor, const void* data, size_t numBytes)
 {
     auto loaded = StateChunkReader::read(data, numBytes);
 
-    // A tree of another root type would merge into nothing yet count as loaded.
-    if (! PluginProcessor::hasMatchingMagic(loaded) || loaded.getType() != idPluginData)
-        return false;
+    if (const auto reason = whyNotAState(loaded, data, numBytes); reason.isNotEmpty())
+        return juce::Result::fail(reason);
 
     removeRunTimePartsOfLoadedTree(loaded);
 
     if (! processor.isStateAcceptable(loaded))
-        return false;
+        return juce::Result::fail("the plug-in does not accept its format version \""
+                                  + loaded.getProperty(idVersion).toString().substring(0, 40)
+                                  + "\" (this program writes \"" + stateFormatVersion + "\")");
 
     // Again after the product's upgrade, which computes new values from the loaded ones.
     removeRunTimePartsOfLoadedTree(loaded);
@@ -121,7 +135,7 @@ bool assignStateChunk(PluginProcessor& processor, const void* data, size_t numBy
         processor.undoManager->clearUndoHistory();
     }
 
-    return true;
+    return juce::Result::ok();
 }
 } // namespace
 
@@ -153,10 +167,17 @@ void PluginProcessor::getStateInformation(juce::MemoryBlock& destData)
 
 void PluginProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
+    if (sizeInBytes > 0)
+        restoreStateInformation(data, static_cast<size_t>(sizeInBytes));
+}
+
+juce::Result PluginProcessor::restoreStateInformation(const void* data, size_t numBytes)
+{
     const MessageThreadLock lock;
 
-    if (data != nullptr && sizeInBytes > 0)
-        assignStateChunk(*this, data, static_cast<size_t>(sizeInBytes));
+    if (data == nullptr || numBytes == 0)
+        return juce::Result::fail("it holds no data");
+    return assignStateChunk(*this, data, numBytes);
 }
 
 const juce::String PluginProcessor::getProgramName(int)
@@ -196,7 +217,7 @@ void PluginProcessor::handleGuiEvent(juce::ValueTree& command)
         getStateInformation(chunk);
         replaceFileAtomically(file, chunk);
 
-        const auto init = initPresetFile();
+        const auto init = getInitPresetFile();
         if (init != juce::File() && file.getFullPathName().equalsIgnoreCase(init.getFullPathName()))
             initialState = stateTree.createCopy();
     }
@@ -243,7 +264,7 @@ void PluginProcessor::loadPresetFile(const juce::File& file)
         return;
 
     // A refused state leaves the preset name as it was, too.
-    if (! assignStateChunk(*this, bytes.getData(), bytes.getSize()))
+    if (assignStateChunk(*this, bytes.getData(), bytes.getSize()).failed())
         return;
 
     const auto presets = getDataSubfolder(presetsFolderName);
@@ -262,7 +283,7 @@ void PluginProcessor::loadInitialState()
     defaultState = StateChunkReader::read(defaultChunk.getData(), defaultChunk.getSize());
     prepareStateForSave(defaultState);
 
-    const auto init = initPresetFile();
+    const auto init = getInitPresetFile();
     const bool initMissing = init == juce::File() || ! init.existsAsFile();
 
     if (initMissing && ! static_cast<bool>(globalParamsTree.getProperty(idInitPresetCreated)))
@@ -313,6 +334,12 @@ void PluginProcessor::loadPresetByIndex(int programNumber)
     juce::ValueTree command(idLoadProgram);
     command.setProperty(idFilePath, chosen.getFullPathName(), nullptr);
     guiEventsTree.appendChild(command, nullptr);
+}
+
+juce::File PluginProcessor::getInitPresetFile()
+{
+    const auto presets = getDataSubfolder(presetsFolderName);
+    return presets == juce::File() ? juce::File() : presets.getChildFile(initPresetName + presetExtension);
 }
 
 //==============================================================================

@@ -4,6 +4,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <csignal>
 #include <iostream>
 #include <unistd.h>
 
@@ -14,16 +15,25 @@ const char* const usage =
     "       thudra3-host --list-params\n"
     "\n"
     "  --input FILE        audio file to process (WAV, AIFF, FLAC, Ogg Vorbis; 1 or 2 channels)\n"
-    "  --output FILE       WAV file to write\n"
+    "  --output FILE       WAV file to write (a new name or a file to replace once the job succeeded)\n"
     "  --state FILE        state chunk or preset file to restore before processing\n"
-    "  --save-state FILE   write the plug-in's state after processing\n"
-    "  --param NAME=VALUE  set a host parameter by name, value as the plug-in shows it (repeatable)\n"
+    "                      (without it the plug-in starts from its Init preset)\n"
+    "  --save-state FILE   write the plug-in's state after processing, --param values included\n"
+    "  --param NAME=VALUE  set a host parameter by name to a number in its unit or a word such as\n"
+    "                      off (repeatable; --list-params shows names, ranges and defaults)\n"
     "  --block N           host block size in samples (default 512)\n"
     "  --channels N        output channels, 1 or 2 (default: as the input)\n"
     "  --bits N            output bit depth: 16, 24 or 32 float (default 32)\n"
     "  --tail SECONDS      silence processed after the input ends (default 0)\n"
     "  --bpm N             host tempo (default 120)\n"
-    "  --quiet             no progress bar\n";
+    "  --quiet             no progress bar and no report, only warnings and errors\n";
+
+volatile std::sig_atomic_t interruptRequested = 0;
+
+extern "C" void requestInterrupt(int)
+{
+    interruptRequested = 1;
+}
 
 int fail(const juce::String& message)
 {
@@ -151,19 +161,36 @@ int main(int argc, char* argv[])
 
     if (listParams)
     {
+        std::cout << "  #  name              values                          default\n";
         for (const auto& line : OfflineHost::describeParameters())
             std::cout << line << "\n";
         return 0;
     }
     if (!haveInput || !haveOutput)
         return fail(juce::String("--input and --output are required\n") + usage);
-    if (!options.input.existsAsFile())
-        return fail("no such file: " + options.input.getFullPathName());
-    if (options.stateIn != juce::File() && !options.stateIn.existsAsFile())
-        return fail("no such file: " + options.stateIn.getFullPathName());
 
-    ProgressBar bar(!quiet);
-    const auto result = OfflineHost::run(options, [&bar](double f) { bar.update(f); });
+    // Ctrl-C ends the job between two blocks, so that the temporary output goes and any old one stays.
+    std::signal(SIGINT, requestInterrupt);
+    std::signal(SIGTERM, requestInterrupt);
+    options.interrupted = [] { return interruptRequested != 0; };
+
+    juce::StringArray notes;
+    const auto report = [&notes](OfflineHost::MessageKind kind, const juce::String& text)
+    {
+        if (kind == OfflineHost::MessageKind::warning)
+            std::cerr << "thudra3-host: warning: " << text << "\n";
+        else
+            notes.add(text);
+    };
+
+    juce::Result result = juce::Result::ok();
+    {
+        ProgressBar bar(!quiet);
+        result = OfflineHost::run(options, [&bar](double f) { bar.update(f); }, report);
+    }
+    if (!quiet)
+        for (const auto& note : notes)
+            std::cout << note << "\n";
     if (result.failed())
         return fail(result.getErrorMessage());
     return 0;
