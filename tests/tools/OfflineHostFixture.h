@@ -39,7 +39,9 @@ protected:
     juce::File writeBytes(const juce::String& name, const juce::MemoryBlock& bytes)
     {
         auto file = folder.getChildFile(name);
-        EXPECT_TRUE(file.replaceWithData(bytes.getData(), bytes.getSize()));
+        // replaceWithData deletes the file for no bytes.
+        EXPECT_TRUE(bytes.isEmpty() ? file.deleteFile() && file.create().wasOk()
+                                    : file.replaceWithData(bytes.getData(), bytes.getSize()));
         return file;
     }
 

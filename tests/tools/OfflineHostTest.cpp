@@ -1,41 +1,7 @@
-#include "thudra3-host/OfflineHost.h"
+#include "tools/OfflineHostFixture.h"
 
-#include <gtest/gtest.h>
-
-namespace
+class OfflineHostTest : public OfflineHostFixture
 {
-/** A temporary folder with a short stereo or mono test tone in it. */
-class OfflineHostTest : public ::testing::Test
-{
-protected:
-    void SetUp() override { folder.createDirectory(); }
-    void TearDown() override { folder.deleteRecursively(); }
-
-    juce::File writeTone(int channels, int lengthSamples, double sampleRate = 48000.0)
-    {
-        juce::AudioBuffer<float> buffer(channels, lengthSamples);
-        for (int ch = 0; ch < channels; ++ch)
-            for (int i = 0; i < lengthSamples; ++i)
-                buffer.setSample(ch, i, 0.5f * (float) std::sin(0.05 * i + ch));
-
-        auto file = folder.getNonexistentChildFile("in", ".wav");
-        auto stream = std::make_unique<juce::FileOutputStream>(file);
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer(
-            wav.createWriterFor(stream.get(), sampleRate, (unsigned int) channels, 32, {}, 0));
-        stream.release();
-        writer->writeFromAudioSampleBuffer(buffer, 0, lengthSamples);
-        return file;
-    }
-
-    static std::unique_ptr<juce::AudioFormatReader> read(const juce::File& file)
-    {
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        return std::unique_ptr<juce::AudioFormatReader>(formats.createReaderFor(file));
-    }
-
-    juce::File folder = juce::File::createTempFile("offline-host");
 };
 
 TEST_F(OfflineHostTest, WritesOneOutputSamplePerInputSamplePlusTail)
@@ -70,13 +36,9 @@ TEST_F(OfflineHostTest, WritesOneOutputSamplePerInputSamplePlusTail)
         ASSERT_TRUE(result.wasOk()) << result.getErrorMessage();
         EXPECT_DOUBLE_EQ(lastProgress, 1.0);
 
-        auto reader = read(options.output);
-        ASSERT_NE(reader, nullptr);
-        EXPECT_EQ((int) reader->numChannels, c.outChannels > 0 ? c.outChannels : c.inChannels);
-        EXPECT_EQ(reader->lengthInSamples, c.length + std::llround(c.tailSeconds * 48000.0));
-
-        juce::AudioBuffer<float> out((int) reader->numChannels, (int) reader->lengthInSamples);
-        reader->read(&out, 0, out.getNumSamples(), 0, true, true);
+        const auto out = readWav(options.output);
+        EXPECT_EQ(out.getNumChannels(), c.outChannels > 0 ? c.outChannels : c.inChannels);
+        EXPECT_EQ(out.getNumSamples(), c.length + std::llround(c.tailSeconds * 48000.0));
         for (int ch = 0; ch < out.getNumChannels(); ++ch)
             for (int i = 0; i < out.getNumSamples(); ++i)
                 ASSERT_TRUE(std::isfinite(out.getSample(ch, i)));
@@ -119,4 +81,3 @@ TEST_F(OfflineHostTest, RefusesBadJobsWithAMessageAndWritesNothing)
         EXPECT_FALSE(options.output.existsAsFile());
     }
 }
-} // namespace
