@@ -1,6 +1,7 @@
 #include "ui/toolkit/ScalablePluginEditor.h"
 
 #include "frame/LibraryKeys.h"
+#include "ui/toolkit/LookNFeel.h"
 
 #include <cmath>
 
@@ -66,8 +67,7 @@ void ScalablePluginEditor::resized()
 {
     if (innerEditor == nullptr)
         return;
-    const float s = baseWidth > 0 ? static_cast<float>(getWidth()) / static_cast<float>(baseWidth) : 1.0f;
-    innerEditor->setTransform(juce::AffineTransform::scale(s));
+    innerEditor->setTransform(juce::AffineTransform::scale(getCurrentScale()));
     updateTooltipScale();
 }
 
@@ -80,6 +80,14 @@ void ScalablePluginEditor::setScaleFactor(float newScale)
 
 void ScalablePluginEditor::updateTooltipScale()
 {
+    // Tooltips are windows of their own, outside both transforms: they take the product of the two.
+    if (auto* laf = dynamic_cast<LookNFeel*>(&juce::LookAndFeel::getDefaultLookAndFeel()))
+        laf->setScaleFactor(getCurrentScale() * hostScaleFactor);
+}
+
+float ScalablePluginEditor::getCurrentScale() const
+{
+    return baseWidth > 0 ? static_cast<float>(getWidth()) / static_cast<float>(baseWidth) : 1.0f;
 }
 
 void ScalablePluginEditor::valueTreePropertyChanged(juce::ValueTree&, const juce::Identifier& property)

@@ -62,6 +62,9 @@ private:
         one in use, unless forced (at construction, where nothing is in use yet). */
     void applyScale(bool force);
     void setScaledSize();
+    /** The product editor's transform: the wrapper's width over the unscaled width. */
+    float getCurrentScale() const;
+    /** The shared look-and-feel lays tooltips out at the wrapper's scale times the host's. */
     void updateTooltipScale();
 
     juce::ValueTree globalParams;

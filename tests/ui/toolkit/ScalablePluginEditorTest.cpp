@@ -1,5 +1,7 @@
 #include "support/MessageLoop.h"
+#include "ui/support/EditorTestSupport.h"
 #include "ui/support/UiTestFixture.h"
+#include "ui/toolkit/LookNFeel.h"
 #include "ui/toolkit/ScalablePluginEditor.h"
 
 #include <cmath>
@@ -125,24 +127,25 @@ TEST_F(ScalablePluginEditorTest, ComposesWithTheHostsOwnScale)
         SCOPED_TRACE(host);
         setGuiScale(150.0);
         juce::Component hostWindow;
-        const auto wrapper = makeWrapper();
-        hostWindow.addAndMakeVisible(*wrapper);
-        wrapper->setScaleFactor(host);
+        plvq::ScalablePluginEditor wrapper(*processor, std::make_unique<testing_support::BareEditor>(*processor));
+        hostWindow.addAndMakeVisible(wrapper);
+        wrapper.setScaleFactor(host);
         testing_support::runMessageLoopFor(150); // past the re-assert
 
-        EXPECT_EQ(wrapper->getWidth(), 1350);
-        EXPECT_EQ(wrapper->getHeight(), 900);
-        EXPECT_FLOAT_EQ(scaleOf(wrapper->getTransform()), host);
-        EXPECT_FLOAT_EQ(innerScale(*wrapper), 1.5f);
-        const auto corner = hostWindow.getLocalPoint(wrapper->getInnerEditor(), juce::Point<float>(900.0f, 600.0f));
-        EXPECT_NEAR(corner.x, 1350.0f * host, 0.01f);
-        EXPECT_NEAR(corner.y, 900.0f * host, 0.01f);
+        EXPECT_EQ(wrapper.getWidth(), 960); // 640 x 270 at 150 %
+        EXPECT_EQ(wrapper.getHeight(), 405);
+        EXPECT_FLOAT_EQ(scaleOf(wrapper.getTransform()), host);
+        EXPECT_FLOAT_EQ(innerScale(wrapper), 1.5f);
+        const auto corner = hostWindow.getLocalPoint(wrapper.getInnerEditor(), juce::Point<float>(640.0f, 270.0f));
+        EXPECT_NEAR(corner.x, 960.0f * host, 0.01f);
+        EXPECT_NEAR(corner.y, 405.0f * host, 0.01f);
+        EXPECT_FLOAT_EQ(plvq::PluginEditor::getSharedLookAndFeel()->getScaleFactor(), 1.5f * host);
 
         setGuiScale(200.0); // a later change keeps the host's transform
-        const auto after = hostWindow.getLocalPoint(wrapper->getInnerEditor(), juce::Point<float>(900.0f, 600.0f));
-        EXPECT_NEAR(after.x, 1800.0f * host, 0.01f);
-        EXPECT_FLOAT_EQ(wrapper->getHostScaleFactor(), host);
-        hostWindow.removeChildComponent(wrapper.get());
+        const auto after = hostWindow.getLocalPoint(wrapper.getInnerEditor(), juce::Point<float>(640.0f, 270.0f));
+        EXPECT_NEAR(after.x, 1280.0f * host, 0.01f);
+        EXPECT_FLOAT_EQ(plvq::PluginEditor::getSharedLookAndFeel()->getScaleFactor(), 2.0f * host);
+        hostWindow.removeChildComponent(&wrapper);
     }
 }
 
