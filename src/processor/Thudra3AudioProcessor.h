@@ -173,6 +173,8 @@ public:
     const SpectrumAnalyzer& getAnalyzerBeforeFilters() const noexcept { return *analyzerBeforeFilters; }
     const SpectrumAnalyzer& getAnalyzerAfterFilters() const noexcept { return *analyzerAfterFilters; }
     plvq::ThudraGenerator& getGenerator() noexcept { return *generator; }
+    /** The sample chooser's file preview ("previewsample"). */
+    const SamplePreviewPlayer& getPreviewPlayer() const noexcept { return *previewPlayer; }
     /** Every trigger event the generator received, with its sample on the rendered-sample clock. */
     GeneratorStandIn& getEventRecord() noexcept { return eventRecord; }
     /** The generator's blocked and assign-done flags and tail gain, set by the state hooks. */

@@ -3,6 +3,7 @@
 #include "frame/FilterTree.h"
 #include "frame/HostParam.h"
 #include "support/AllocationCounter.h"
+#include "support/LockCounter.h"
 
 namespace
 {
@@ -12,12 +13,33 @@ using RealTime = ProcessorBlockRig;
 
 // Everything the block routine can do at once: stereo clicks through two input bands, both
 // analysers running, the energy algorithm, MIDI notes, controllers and pitch bend, knob ramps,
-// a test hit, the beat grid, sum and blend mix and listen; host blocks of changing sizes, so
-// that some are cut into chunks. The message thread edits settings between blocks (its own heap
-// calls are not counted); the block routine may allocate in its first block only.
-TEST_F(RealTime, BlockProcessingMakesNoHeapCallsAfterTheFirstBlock)
+// a test hit, the beat grid, sum and blend mix and listen, and a resampled file preview streaming
+// from disk all along; host blocks of changing sizes, so that some are cut into chunks. The
+// message thread edits settings between blocks (its own heap and lock calls are not counted); the
+// block routine may allocate in its first block only, and never takes a lock or waits.
+TEST_F(RealTime, BlockProcessingMakesNoHeapOrLockCallsAfterTheFirstBlock)
 {
     makeProcessor();
+
+    // A 44.1 kHz stereo file longer than the run, so that the preview's reading thread refills
+    // its ring while the blocks read it.
+    const auto previewFile = plvq::PluginProcessor::getDataFolder().getChildFile("preview.wav");
+    {
+        const int frames = 44100 * 8;
+        juce::AudioBuffer<float> tone(2, frames);
+        for (int i = 0; i < frames; ++i)
+            for (int channel = 0; channel < 2; ++channel)
+                tone.setSample(channel, i, 0.25f * static_cast<float>(std::sin(0.05 * i * (channel + 1))));
+        ASSERT_TRUE(previewFile.getParentDirectory().createDirectory());
+        std::unique_ptr<juce::AudioFormatWriter> writer(
+            juce::WavAudioFormat().createWriterFor(new juce::FileOutputStream(previewFile), 44100.0, 2, 16, {}, 0));
+        ASSERT_NE(writer, nullptr);
+        writer->writeFromAudioSampleBuffer(tone, 0, frames);
+    }
+    juce::ValueTree command(idPreviewSample);
+    command.setProperty(plvq::idFilePath, previewFile.getFullPathName(), nullptr);
+    processor->guiEventsTree.appendChild(command, nullptr);
+    ASSERT_TRUE(processor->getPreviewPlayer().isPlaying());
     processor->paramsTree.setProperty(plvq::idEditorsOpen, 1, nullptr);
     node(idEq).setProperty(idVisible, true, nullptr);
     node(idEq).setProperty(idAnalyzerPreEnabled, true, nullptr);
@@ -47,8 +69,8 @@ TEST_F(RealTime, BlockProcessingMakesNoHeapCallsAfterTheFirstBlock)
     juce::MidiBuffer midi;
     midi.ensureSize(4096);
 
-    long worstBlock = -1;
-    long heapCalls = 0;
+    long worstBlock = -1, worstLockBlock = -1;
+    long heapCalls = 0, lockCalls = 0;
     for (int block = 0; block < 400; ++block)
     {
         const int n = hostBlocks[block % 6];
@@ -83,6 +105,7 @@ TEST_F(RealTime, BlockProcessingMakesNoHeapCallsAfterTheFirstBlock)
         playHead.beats += n * 128.0 / 60.0 / sampleRate;
 
         ScopedAllocationCounter counter;
+        ScopedLockCounter locks;
         processor->processBlock(buffer, midi);
         if (block > 0 && counter.getCount() > 0)
         {
@@ -90,10 +113,18 @@ TEST_F(RealTime, BlockProcessingMakesNoHeapCallsAfterTheFirstBlock)
             if (worstBlock < 0)
                 worstBlock = block;
         }
+        if (locks.getCount() > 0)
+        {
+            lockCalls += locks.getCount();
+            if (worstLockBlock < 0)
+                worstLockBlock = block;
+        }
     }
     processor->setPlayHead(nullptr);
 
     EXPECT_EQ(heapCalls, 0) << "first block with heap calls: " << worstBlock;
+    EXPECT_EQ(lockCalls, 0) << "first block with lock calls: " << worstLockBlock;
+    EXPECT_TRUE(processor->getPreviewPlayer().isPlaying()) << "the preview played through every block";
     EXPECT_GT(processor->getEventRecord().getNumRecorded(), 400) << "the blocks did produce events";
 }
 } // namespace

@@ -5,34 +5,13 @@
 
 #include <cmath>
 
-struct SamplePreviewPlayer::Sources
-{
-    ~Sources()
-    {
-        if (resampler != nullptr)
-            resampler->releaseResources(); // releases the file source too
-        resampler.reset();
-        fileSource.reset();
-    }
-
-    std::unique_ptr<juce::AudioFormatReaderSource> fileSource;
-    std::unique_ptr<juce::ResamplingAudioSource> resampler;
-    int numChannels = 1; // 1 or 2
-    bool ended = false;  // written under the lock
-};
-
 SamplePreviewPlayer::SamplePreviewPlayer (juce::AudioFormatManager& formatsToUse) : formats (formatsToUse)
 {
-    // Sized by setSize, not by the sizing constructor: the constructor books 8 bytes fewer for the
-    // channel list than setSize asks for, so a later setSize back to 2 x 1024 would reallocate.
-    buffer.setSize (2, blockSamples);
 }
 
 SamplePreviewPlayer::~SamplePreviewPlayer()
 {
-    // The buffering reader unregisters from the worker thread as it is deleted, so the sources go
-    // first.
-    exchangeSources (nullptr).reset();
+    exchangeStream (nullptr).reset();
 
     if (workerThread != nullptr)
         workerThread->stopThread (100);
@@ -55,57 +34,63 @@ bool SamplePreviewPlayer::playFile (const juce::String& path, double hostSampleR
         return false;
     }
 
-    // Opening the file and reading its first block happen here, outside the lock.
-    auto next = openSources (file, hostSampleRate);
+    // Opening the file and reading its first samples happen here, outside the lock.
+    auto next = openStream (file, hostSampleRate);
     if (next == nullptr)
     {
         stop();
         return false;
     }
 
-    exchangeSources (std::move (next)).reset();
+    exchangeStream (std::move (next)).reset();
     return true;
 }
 
 void SamplePreviewPlayer::stop()
 {
-    exchangeSources (nullptr).reset();
+    exchangeStream (nullptr).reset();
 }
 
 void SamplePreviewPlayer::releaseFinished()
 {
-    std::unique_ptr<Sources> spent;
+    bool ended = false;
     {
         const juce::SpinLock::ScopedLockType sl (lock);
-        if (sources != nullptr && sources->ended)
-            spent = std::move (sources);
+        ended = stream != nullptr && stream->hasEnded();
     }
-    spent.reset();
+    // Only the message thread replaces the stream, so it is still the ended one.
+    if (ended)
+        exchangeStream (nullptr).reset();
 }
 
-std::unique_ptr<SamplePreviewPlayer::Sources> SamplePreviewPlayer::exchangeSources (std::unique_ptr<Sources> next) noexcept
+std::unique_ptr<SamplePreviewStream> SamplePreviewPlayer::exchangeStream (std::unique_ptr<SamplePreviewStream> next)
 {
     const bool playsNext = next != nullptr;
     {
         const juce::SpinLock::ScopedLockType sl (lock);
-        std::swap (sources, next);
+        std::swap (stream, next);
         sounding.store (playsNext, std::memory_order_release);
     }
-    return next; // the old sources, for the caller to delete without the lock
+
+    if (workerThread != nullptr)
+    {
+        if (playsNext)
+            workerThread->addTimeSliceClient (stream.get());
+
+        // Waits for a slice that is filling the old stream, after which the worker never touches it.
+        if (next != nullptr)
+            workerThread->removeTimeSliceClient (next.get());
+    }
+
+    return next; // the old stream, for the caller to delete without the lock
 }
 
-std::unique_ptr<juce::AudioFormatReader> SamplePreviewPlayer::openReader (const juce::File& file)
-{
-    return openCheckedSampleReader (formats, file, &plvq::SampleDecoder::isReaderStreamable);
-}
-
-std::unique_ptr<SamplePreviewPlayer::Sources> SamplePreviewPlayer::openSources (const juce::File& file,
-                                                                               double hostSampleRate)
+std::unique_ptr<SamplePreviewStream> SamplePreviewPlayer::openStream (const juce::File& file, double hostSampleRate)
 {
     if (! (std::isfinite (hostSampleRate) && hostSampleRate > 0.0))
         return nullptr;
 
-    auto reader = openReader (file);
+    auto reader = openCheckedSampleReader (formats, file, &plvq::SampleDecoder::isReaderStreamable);
     if (reader == nullptr)
         return nullptr;
 
@@ -124,28 +109,8 @@ std::unique_ptr<SamplePreviewPlayer::Sources> SamplePreviewPlayer::openSources (
         }
     }
 
-    auto next = std::make_unique<Sources>();
-    next->numChannels = juce::jmin (2, (int) reader->numChannels);
-
-    auto* buffering = new juce::BufferingAudioReader (reader.release(), *workerThread, readAheadSamples);
-
-    // JUCE 7's buffering reader reads nothing in its constructor; without this wait the audio
-    // thread would find no data for the first blocks and skip the file's attack as silence.
-    {
-        juce::AudioBuffer<float> first (next->numChannels, 1);
-        buffering->setReadTimeout (firstBlockTimeoutMs);
-        buffering->read (&first, 0, 1, 0, true, true);
-        buffering->setReadTimeout (0); // the audio thread never waits for the disk
-    }
-
-    next->fileSource = std::make_unique<juce::AudioFormatReaderSource> (buffering, true);
-    next->fileSource->setLooping (false);
-    next->fileSource->prepareToPlay (blockSamples, hostSampleRate);
-
-    next->resampler = std::make_unique<juce::ResamplingAudioSource> (next->fileSource.get(), false, 2);
-    next->resampler->setResamplingRatio (ratio);
-    // Sized for pieces of blockSamples at this ratio, so that the audio thread never regrows it.
-    next->resampler->prepareToPlay (blockSamples, hostSampleRate);
+    auto next = std::make_unique<SamplePreviewStream> (std::move (reader), hostSampleRate);
+    next->fill (firstReadSamples / SamplePreviewStream::pieceSamples);
     return next;
 }
 
@@ -156,49 +121,27 @@ void SamplePreviewPlayer::addToBuffer (float* const* wet, int numWetChannels, in
 
     const juce::SpinLock::ScopedLockType sl (lock);
 
-    if (sources == nullptr)
+    if (stream == nullptr || stream->hasEnded())
         return;
 
-    for (int offset = 0; offset < numSamples && ! sources->ended; offset += blockSamples)
-        renderPiece (*sources, wet, numWetChannels, offset, juce::jmin (blockSamples, numSamples - offset));
-}
-
-void SamplePreviewPlayer::renderPiece (Sources& playing, float* const* wet, int numWetChannels, int offset,
-                                       int numSamples) noexcept
-{
-    auto& fileSource = *playing.fileSource;
-    if (fileSource.getNextReadPosition() >= fileSource.getTotalLength())
+    const int wanted = (int) juce::jmin ((std::int64_t) numSamples, stream->getRemainingSamples());
+    const int numChannels = stream->getNumChannels();
+    int offset = 0;
+    stream->read (wanted, [&] (const float* const* channels, int n)
     {
-        playing.ended = true;
+        for (int channel = 0; channel < numChannels; ++channel)
+            juce::FloatVectorOperations::add (wet[juce::jmin (channel, numWetChannels - 1)] + offset, channels[channel], n);
+
+        for (int output = numChannels; output < numWetChannels; ++output)
+            juce::FloatVectorOperations::add (wet[output] + offset, channels[numChannels - 1], n);
+
+        offset += n;
+    });
+
+    // The disk fell behind: the rest of the block stays silent and the preview resumes there.
+    if (offset < wanted)
+        dryBlocks.fetch_add (1, std::memory_order_relaxed);
+
+    if (stream->hasEnded())
         sounding.store (false, std::memory_order_release);
-        return;
-    }
-
-    // Within the room made at construction: no allocation.
-    buffer.setSize (playing.numChannels, numSamples, false, false, true);
-    playing.resampler->getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, numSamples));
-
-    const int numChannels = playing.numChannels;
-    for (int channel = 0; channel < numChannels; ++channel)
-    {
-        auto* samples = buffer.getWritePointer (channel);
-        for (int i = 0; i < numSamples; ++i)
-            if (! std::isfinite (samples[i]))
-                samples[i] = 0.0f;
-    }
-
-    for (int channel = 0; channel < numChannels; ++channel)
-        juce::FloatVectorOperations::add (wet[juce::jmin (channel, numWetChannels - 1)] + offset,
-                                          buffer.getReadPointer (channel), numSamples);
-
-    for (int output = numChannels; output < numWetChannels; ++output)
-        juce::FloatVectorOperations::add (wet[output] + offset, buffer.getReadPointer (numChannels - 1), numSamples);
-
-    // The file source runs a few samples ahead of the resampler's output; the preview ends when
-    // it has handed out the file's last frame.
-    if (fileSource.getNextReadPosition() >= fileSource.getTotalLength())
-    {
-        playing.ended = true;
-        sounding.store (false, std::memory_order_release);
-    }
 }

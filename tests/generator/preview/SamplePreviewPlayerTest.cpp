@@ -3,11 +3,13 @@
 #include "generator/sample/SampleAudioFormats.h"
 #include "generator/sample/SampleTestSupport.h"
 #include "support/AllocationCounter.h"
+#include "support/LockCounter.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
@@ -21,8 +23,8 @@ namespace
 {
 constexpr double pi = 3.14159265358979323846;
 
-/** Files are kept below the buffering reader's first 32768-frame block, which playFile waits for:
-    the tests render far faster than real time and would otherwise outrun the worker thread. */
+/** Files are kept within the first 32768 host-rate samples, which playFile reads itself: the tests
+    render far faster than real time and would otherwise outrun the reading thread. */
 struct PreviewFile
 {
     double sampleRate = 44100.0;
@@ -313,9 +315,10 @@ TEST_F (SamplePreviewPlayerTest, KeepsNonFiniteSamplesOutOfTheMix)
     }
 }
 
-// The audio path reads buffered memory only: no heap call from the first block to the end of the
-// file, with blocks of the usual sizes and blocks longer than the player's own.
-TEST_F (SamplePreviewPlayerTest, AddsToTheBufferWithoutHeapCalls)
+// The audio path reads buffered memory only: no heap call and no lock or wait (but the preview's
+// own spin lock) from the first block to the end of the file, with blocks of the usual sizes and
+// blocks longer than the player's own.
+TEST_F (SamplePreviewPlayerTest, AddsToTheBufferWithoutHeapOrLockCalls)
 {
     PreviewFile signal;
     signal.sampleRate = 48000.0;
@@ -331,9 +334,10 @@ TEST_F (SamplePreviewPlayerTest, AddsToTheBufferWithoutHeapCalls)
         std::vector<float> left ((size_t) block), right ((size_t) block);
         float* channels[2] = { left.data(), right.data() };
         int blocks = 0;
-        long heapCalls = 0;
+        long heapCalls = 0, lockCalls = 0;
         {
             ScopedAllocationCounter allocations;
+            ScopedLockCounter locks;
             while (player.isPlaying() && blocks < 1000)
             {
                 player.addToBuffer (channels, 2, block);
@@ -341,9 +345,11 @@ TEST_F (SamplePreviewPlayerTest, AddsToTheBufferWithoutHeapCalls)
             }
             player.addToBuffer (channels, 2, block);
             heapCalls = allocations.getCount();
+            lockCalls = locks.getCount();
         }
 
         EXPECT_EQ (heapCalls, 0);
+        EXPECT_EQ (lockCalls, 0);
         EXPECT_FALSE (player.isPlaying());
         EXPECT_NEAR (blocks * block, signal.seconds * 44100.0, block + 4.0);
 
@@ -351,6 +357,66 @@ TEST_F (SamplePreviewPlayerTest, AddsToTheBufferWithoutHeapCalls)
         player.releaseFinished();
         EXPECT_FALSE (player.isPlaying());
     }
+}
+
+// A file several times longer than the read-ahead plays whole: every sample once and in order. A
+// block that finds the ring dry (the first one asks for more than the ring holds) plays what is
+// there, then silence, and is counted; the next block goes on from where it stood.
+TEST_F (SamplePreviewPlayerTest, PlaysLongFilesWholeAndCountsBlocksThatRunDry)
+{
+    const int frames = 3 * SamplePreviewStream::ringSamples;
+    const auto file = folder.getChildFile ("long.wav");
+    {
+        // Distinct non-zero values, kept exact by 32-bit float samples and a ratio of 1.
+        juce::AudioBuffer<float> audio (1, frames);
+        for (int i = 0; i < frames; ++i)
+            audio.setSample (0, i, (float) (i + 1) / (float) frames);
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
+            new juce::FileOutputStream (file), 44100.0, 1, 32, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (audio, 0, frames);
+    }
+
+    SamplePreviewPlayer player (formats);
+    ASSERT_TRUE (player.playFile (file.getFullPathName(), 44100.0));
+
+    std::vector<float> played, block;
+    int blocks = 0, gapBlocks = 0, gapsInCountedBlocks = 0;
+    unsigned counted = 0;
+    while (player.isPlaying() && blocks < 100000)
+    {
+        const int n = blocks == 0 ? SamplePreviewStream::ringSamples + 4464 : 512;
+        block.assign ((size_t) n, 0.0f);
+        float* channels[1] = { block.data() };
+        const unsigned dryBefore = player.getNumDryBlocks();
+        player.addToBuffer (channels, 1, n);
+        const bool dry = player.getNumDryBlocks() != dryBefore;
+        counted += dry ? 1 : 0;
+        ++blocks;
+
+        // Samples up to the first silent one, which starts a silent rest.
+        const auto firstSilent = std::find (block.begin(), block.end(), 0.0f);
+        played.insert (played.end(), block.begin(), firstSilent);
+        EXPECT_TRUE (std::all_of (firstSilent, block.end(), [] (float x) { return x == 0.0f; })) << "block " << blocks;
+        if (firstSilent != block.end() && player.isPlaying())
+        {
+            ++gapBlocks;
+            gapsInCountedBlocks += dry ? 1 : 0;
+            std::this_thread::sleep_for (std::chrono::milliseconds (1)); // let the disk catch up
+        }
+    }
+
+    EXPECT_FALSE (player.isPlaying());
+    ASSERT_EQ ((int) played.size(), frames);
+    int wrong = 0;
+    for (int i = 0; i < frames; ++i)
+        wrong += played[(size_t) i] == (float) (i + 1) / (float) frames ? 0 : 1;
+    EXPECT_EQ (wrong, 0);
+
+    EXPECT_GE (counted, 1u) << "the first block asks for more than the ring holds";
+    EXPECT_EQ (player.getNumDryBlocks(), counted);
+    EXPECT_EQ (gapsInCountedBlocks, gapBlocks) << "every block with a gap was counted";
+    EXPECT_EQ (gapBlocks, (int) counted) << "every counted block had a gap";
 }
 
 // Damaged files of every readable format: each is refused or plays to its end (or for a second)
@@ -443,7 +509,7 @@ TEST_F (SamplePreviewPlayerTest, SurvivesDamagedFiles)
 }
 
 // The message thread replaces, stops and releases previews while an audio thread adds them to
-// its buffer: the lock keeps every source alive while it renders, and the output stays finite.
+// its buffer: the lock keeps every stream alive while it renders, and the output stays finite.
 TEST_F (SamplePreviewPlayerTest, ReplacesAndStopsWhileTheAudioThreadRenders)
 {
     PreviewFile shortFile, longFile;
