@@ -1,17 +1,24 @@
 // Figures for the trigger processor: the whole detector path of the product's processor through
 // processBlock (48 kHz stereo in and out, input chain with 2 bands, energy algorithm, hold,
-// decision, output mix, no layers), its stages one by one, and a plain peak detector as the
-// baseline. Seeded drum-like input; the figure is x_realtime (seconds of audio per second of CPU
-// on one core). Figures go into issue notes, never into pass/fail tests.
+// decision, output mix, no layers), its stages one by one, a plain peak detector as the
+// baseline, and the whole path with 8 sample layers stacked in one group (drum samples at
+// 44.1 kHz in a 48 kHz session). Seeded drum-like input; the figure is x_realtime (seconds of
+// audio per second of CPU on one core). Figures go into issue notes, never into pass/fail tests.
 //
 // Run: ./build/bench/bench_processor
+// The stacked layers play generated samples. THUDRA3_BENCH_KIT=FOLDER plays the first 8 audio
+// files of FOLDER (in name order) instead; THUDRA3_BENCH_STATE=FILE also saves the processor's
+// state with those layers to FILE, to run the same set-up through thudra3-host (generated
+// samples are then written next to FILE).
 // The processor writes its Init preset into the data folder: the program runs with HOME and the
 // XDG folders pointed at a temporary folder that it removes at the end.
 
 #include "dsp/chain/FilterListAudioProcessor.h"
 #include "dsp/filters/ThudraFilterFactory.h"
 #include "frame/FilterTree.h"
+#include "frame/LibraryKeys.h"
 #include "frame/ParameterHeader.h"
+#include "frame/ProductKeys.h"
 #include "processor/Thudra3AudioProcessor.h"
 #include "processor/detector/DetectorSignal.h"
 #include "processor/detector/TriggerDecision.h"
@@ -20,10 +27,12 @@
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -166,6 +175,146 @@ void baselinePeakDetector(benchmark::State& state)
     reportRealTime(state, blockSamples);
 }
 BENCHMARK(baselinePeakDetector);
+
+//==============================================================================
+// Sample layers: 8 layers stacked in one group ("sgroupmode" 3), each hit plays all 8.
+
+constexpr double kitSampleRate = 44100.0;
+constexpr int numStackedLayers = 8;
+
+/** Drum-like sample number which at 44.1 kHz: a body at a falling frequency and a noise share,
+    decaying, from a kick of 0.6 s to a cymbal of 2.5 s; two of the eight are stereo. */
+juce::AudioBuffer<float> generatedDrumSample(int which)
+{
+    struct Shape
+    {
+        double seconds, bodyHz, noise, decaySeconds;
+        int channels;
+    };
+    const Shape shapes[numStackedLayers] = { { 0.6, 60.0, 0.1, 0.15, 1 },  { 0.4, 200.0, 0.6, 0.08, 1 },
+                                             { 0.2, 0.0, 1.0, 0.03, 1 },   { 0.8, 110.0, 0.2, 0.2, 1 },
+                                             { 1.0, 90.0, 0.2, 0.25, 1 },  { 0.3, 0.0, 1.0, 0.06, 1 },
+                                             { 2.5, 0.0, 1.0, 0.8, 2 },    { 1.5, 0.0, 1.0, 0.5, 2 } };
+    const auto& shape = shapes[which];
+    const int length = static_cast<int>(shape.seconds * kitSampleRate);
+    juce::AudioBuffer<float> sample(shape.channels, length);
+    std::mt19937 rng(seed + static_cast<unsigned>(which));
+    std::uniform_real_distribution<double> noise(-1.0, 1.0);
+    for (int channel = 0; channel < shape.channels; ++channel)
+        for (int i = 0; i < length; ++i)
+        {
+            const double t = static_cast<double>(i) / kitSampleRate;
+            const double phase = juce::MathConstants<double>::twoPi * shape.bodyHz * (t + 0.03 * (1.0 - std::exp(-t / 0.03)));
+            const double body = (1.0 - shape.noise) * std::sin(phase) + shape.noise * noise(rng);
+            sample.setSample(channel, i, static_cast<float>(0.8 * std::exp(-t / shape.decaySeconds) * body));
+        }
+    return sample;
+}
+
+/** The audio files of the stacked layers: the first 8 of THUDRA3_BENCH_KIT, or generated WAV
+    files written into folder. Empty when the kit folder holds fewer than 8. */
+std::vector<juce::File> stackedSampleFiles(const juce::File& folder)
+{
+    std::vector<juce::File> files;
+    if (const char* kit = std::getenv("THUDRA3_BENCH_KIT"))
+    {
+        auto found = juce::File(kit).findChildFiles(juce::File::findFiles, false, "*.wav;*.flac;*.aif;*.aiff");
+        found.sort();
+        for (const auto& file : found)
+            if (files.size() < static_cast<size_t>(numStackedLayers))
+                files.push_back(file);
+        return files.size() == static_cast<size_t>(numStackedLayers) ? files : std::vector<juce::File> {};
+    }
+
+    for (int which = 0; which < numStackedLayers; ++which)
+    {
+        const auto sample = generatedDrumSample(which);
+        auto file = folder.getChildFile("stacked-" + juce::String(which) + ".wav");
+        file.deleteFile();
+        auto stream = std::make_unique<juce::FileOutputStream>(file);
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(
+            stream.get(), kitSampleRate, static_cast<unsigned int>(sample.getNumChannels()), 24, {}, 0));
+        if (writer == nullptr)
+            return {};
+        stream.release();
+        writer->writeFromAudioSampleBuffer(sample, 0, sample.getNumSamples());
+        files.push_back(file);
+    }
+    return files;
+}
+
+/** The whole path through processBlock (512-sample blocks) with the 8 stacked sample layers
+    sounding at every hit of the drum input. The counter "energy" (sum of squares of the first
+    second's left output) shows that the layers sound, and stays the same across a change that
+    keeps the output. */
+void stackedSampleLayers(benchmark::State& state)
+{
+    const char* statePath = std::getenv("THUDRA3_BENCH_STATE");
+    const juce::File stateFile = statePath != nullptr ? juce::File::getCurrentWorkingDirectory().getChildFile(statePath)
+                                                      : juce::File();
+    const juce::File folder = statePath != nullptr ? stateFile.getParentDirectory()
+                                                   : juce::File::getSpecialLocation(juce::File::userHomeDirectory);
+    const auto files = stackedSampleFiles(folder);
+    if (files.empty())
+    {
+        state.SkipWithError("THUDRA3_BENCH_KIT names no folder with 8 audio files");
+        return;
+    }
+
+    // The layers go into a state that a second processor restores, as the offline host does.
+    juce::MemoryBlock chunk;
+    {
+        Thudra3AudioProcessor editing;
+        juce::ValueTree group(idSGroup);
+        group.setProperty(idSGroupMode, 3, nullptr);
+        group.setProperty(idLabel, "Stack", nullptr);
+        for (const auto& file : files)
+        {
+            juce::ValueTree layer(idSample);
+            layer.setProperty(plvq::idFilePath, file.getFullPathName(), nullptr);
+            layer.setProperty(idStorLoc, 1, nullptr);
+            group.appendChild(layer, nullptr);
+        }
+        editing.stateTree.getChildWithName(idSampler).getChildWithName(idSList).appendChild(group, nullptr);
+        editing.getSamplePool().syncSounds(false);
+        for (const auto& layer : group)
+            if (layer.hasProperty(idSampleNotFound))
+            {
+                state.SkipWithError("a sample file could not be read");
+                return;
+            }
+        editing.getStateInformation(chunk);
+    }
+    if (stateFile != juce::File())
+        stateFile.replaceWithData(chunk.getData(), chunk.getSize());
+
+    const int blockSamples = 512;
+    auto processor = makeProcessor(blockSamples, 0, 0.0f); // the state sets the detector
+    processor->setStateInformation(chunk.getData(), static_cast<int>(chunk.getSize()));
+    processor->prepareToPlay(sampleRate, blockSamples);
+
+    InputLoop loop(blockSamples);
+    juce::MidiBuffer midi;
+    double energy = 0.0;
+    for (int i = 0; i < static_cast<int>(sampleRate) / blockSamples; ++i)
+    {
+        auto& block = loop.next();
+        processor->processBlock(block, midi);
+        for (int j = 0; j < blockSamples; ++j)
+            energy += static_cast<double>(block.getSample(0, j)) * block.getSample(0, j);
+    }
+    state.counters["energy"] = energy;
+
+    for (auto _ : state)
+    {
+        auto& block = loop.next();
+        processor->processBlock(block, midi);
+        benchmark::DoNotOptimize(block.getReadPointer(0));
+    }
+    reportRealTime(state, blockSamples);
+}
+BENCHMARK(stackedSampleLayers);
 
 //==============================================================================
 // The stages on their own, 512-sample blocks.

@@ -10,12 +10,13 @@ namespace
 {
     constexpr std::size_t rowAlignment = 64;
 
-    float* allocateRow (int numFloats)
+    template <typename Value>
+    Value* allocateRow (int numValues)
     {
         // aligned_alloc wants a size that is a multiple of the alignment.
-        auto bytes = (std::size_t) numFloats * sizeof (float);
+        auto bytes = (std::size_t) numValues * sizeof (Value);
         bytes = (bytes + rowAlignment - 1) / rowAlignment * rowAlignment;
-        auto* row = static_cast<float*> (std::aligned_alloc (rowAlignment, bytes));
+        auto* row = static_cast<Value*> (std::aligned_alloc (rowAlignment, bytes));
         if (row == nullptr)
             throw std::bad_alloc();
         std::memset (row, 0, bytes);
@@ -32,7 +33,8 @@ void RenderWorkRows::ensure (int numSamples)
     const int length = numSamples + padding;
     const int controlLength = numSamples / 32 + 9;
     for (int row = 0; row < numRows; ++row)
-        rows[(size_t) row] = allocateRow (row < numFullRateRows ? length : controlLength);
+        rows[(size_t) row] = allocateRow<float> (row < numFullRateRows ? length : controlLength);
+    positionRow = allocateRow<double> (length);
     rowLength = length;
 }
 
@@ -43,6 +45,8 @@ void RenderWorkRows::release() noexcept
         std::free (row);
         row = nullptr;
     }
+    std::free (positionRow);
+    positionRow = nullptr;
     rowLength = 0;
 }
 } // namespace plvq

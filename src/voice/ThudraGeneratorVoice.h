@@ -171,6 +171,12 @@ public:
 private:
     template <int word>
     void renderVariant (int numSamples, RenderWorkRows& rows) noexcept;
+    /** The loop of a sample word whose values are all fixed for the call but the play position. */
+    template <bool stereo>
+    void renderSteadySample (int numSamples, RenderWorkRows& rows) noexcept;
+    /** After a render loop: a finished volume envelope ends a synth, and a sample when it ends silent. */
+    template <bool isSample>
+    void applyEndOfVoiceRule() noexcept;
 
     using Variant = void (Voice::*) (int, RenderWorkRows&) noexcept;
     struct VariantEntry

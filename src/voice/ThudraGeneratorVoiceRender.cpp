@@ -4,6 +4,7 @@
 #include "generator/modulation/FastExp2.h"
 #include "voice/AmplitudeCurve.h"
 #include "voice/SampleInterpolator.h"
+#include "voice/SampleRowReader.h"
 #include "voice/ThudraGeneratorVoiceTargets.h"
 
 #include <algorithm>
@@ -46,11 +47,13 @@ forcedinline void readSampleFrame (const TriggerSample::Settings& s, const float
 } // namespace
 
 /* One render loop, compiled once per render-flags word: every feature is a compile-time branch,
-   so the per-sample loop tests no flag. Per sample, in this order: the source value; the
-   modulation envelope's step and its hand-off to source 2; the filter envelope's step and its
-   hand-off to source 3; the play rate; the next speed factors of those two envelopes; the control
-   tick; the volume level; the gain and pan rows; the position advance. Then over whole rows: the
-   layer filter, the amplitude curve, the gain products, the pan law and the end-of-voice rule. */
+   so the per-sample loop tests no flag. Per sample, in this order: the source value (a synth's) or
+   the play position (a sample's); the modulation envelope's step and its hand-off to source 2;
+   the filter envelope's step and its hand-off to source 3; the play rate; the next speed factors
+   of those two envelopes; the control tick; the volume level; the gain and pan rows; the position
+   advance. Then over whole rows: the sample reads at the stored positions, four at a time; the
+   layer filter, the amplitude curve, the gain products, the pan law and the end-of-voice rule.
+   A sample word with nothing that changes within a call but the position takes the steady loop. */
 template <int word>
 void ThudraGenerator::Voice::renderVariant (int numSamples, RenderWorkRows& rows) noexcept
 {
@@ -71,6 +74,15 @@ void ThudraGenerator::Voice::renderVariant (int numSamples, RenderWorkRows& rows
     constexpr bool filterEnvelopeFollowsPitch = (word & renderflags::filterEnvelopeFollowsPitch) != 0;
     constexpr bool runsLayerFilter = (word & renderflags::layerFilter) != 0;
     constexpr bool takesControlTicks = runsLayerFilter || isNoise;
+    constexpr bool isSteadySample =
+        isSample && noVolumeEnvelope && ! runsModulationEnvelope && ! runsFilterEnvelope && ! runsLayerFilter;
+
+    if constexpr (isSteadySample)
+    {
+        renderSteadySample<isStereo> (numSamples, rows);
+        applyEndOfVoiceRule<isSample>();
+        return;
+    }
 
     float* const signal = rows[0];
     float* const signal2 = rows[1];
@@ -83,6 +95,7 @@ void ThudraGenerator::Voice::renderVariant (int numSamples, RenderWorkRows& rows
     [[maybe_unused]] float* const tickFrequencyRow = rows[6];
     [[maybe_unused]] float* const tickGainRow = rows[7];
     [[maybe_unused]] float* const tickBandwidthRow = rows[8];
+    [[maybe_unused]] double* const positionRow = rows.positions();
     [[maybe_unused]] int numTicks = 0;
 
     const auto& settings = *sound.get();
@@ -115,18 +128,7 @@ void ThudraGenerator::Voice::renderVariant (int numSamples, RenderWorkRows& rows
     {
         if constexpr (isSample)
         {
-            // A negative position (a negative pitch from outside input) is out of the data as well.
-            if (playPosition < end && playPosition >= 0.0)
-            {
-                readSampleFrame<isStereo> (*sample, channel0, channel1, playPosition, signal[i], signal2[i]);
-            }
-            else
-            {
-                finished = true;
-                signal[i] = 0.0f;
-                if constexpr (isStereo)
-                    signal2[i] = 0.0f;
-            }
+            positionRow[i] = playPosition;
         }
         else if constexpr (isNoise)
         {
@@ -186,6 +188,12 @@ void ThudraGenerator::Voice::renderVariant (int numSamples, RenderWorkRows& rows
             oscillator.advance (rate, synth->frequency);
     }
 
+    // A negative position (a negative pitch from outside input) is out of the data as well.
+    if constexpr (isSample)
+        if (SampleRowReader::readRow<isStereo> (*sample, channel0, channel1, end, positionRow, numSamples, signal,
+                                                signal2))
+            finished = true;
+
     if constexpr (isNoise)
         noise.highpass.finishBlock (signal, numSamples);
     if constexpr (runsLayerFilter)
@@ -204,6 +212,12 @@ void ThudraGenerator::Voice::renderVariant (int numSamples, RenderWorkRows& rows
         panLaw.processMono (signal, signal2, panRow, numSamples);
     }
 
+    applyEndOfVoiceRule<isSample>();
+}
+
+template <bool isSample>
+void ThudraGenerator::Voice::applyEndOfVoiceRule() noexcept
+{
     // A synth ends with its volume envelope; a sample only when that envelope ends silent (one
     // ending at another level holds it until the sample ends).
     if (volumeEnvelope.envelope.isFinished())
@@ -218,6 +232,99 @@ void ThudraGenerator::Voice::renderVariant (int numSamples, RenderWorkRows& rows
             finished = true;
         }
     }
+}
+
+/* The loop of a sample voice whose every per-sample value but the play position is fixed for the
+   call: no volume, modulation or filter envelope and no layer filter, as a new sample layer
+   plays. The play rate, the gain and the pan that the general loop writes into rows are then the
+   same numbers on every sample, so they are formed once, and each group of four samples goes from
+   its positions straight to the panned output. Per sample these are the general loop's operations
+   in its order: the position advance, the read (0 outside the active range), the read times the
+   gain row (signed gain times the gain target, times the shaped volume level), the pan law. */
+template <bool stereo>
+void ThudraGenerator::Voice::renderSteadySample (int numSamples, RenderWorkRows& rows) noexcept
+{
+    const TriggerSample::Settings& s = *sampleSettings;
+    const float* const d0 = s.sampleAudio->getChannelData (0);
+    const float* const d1 = stereo ? s.sampleAudio->getChannelData (1) : nullptr;
+    const auto end = (double) s.activeEnd;
+    const auto step = (double) (increment * targets->pitch.output);
+    const float gain = (signedGain * targets->gain.output) * AmplitudeCurve::apply (volumeEnvelope.level (0));
+    panLaw.update (targets->pan.output + sound->pan);
+    const PanLaw pan = panLaw;
+
+    float* const left = rows[0];
+    float* const right = rows[1];
+    double position = playPosition;
+    int i = 0;
+#if PLVQ_SSE2
+    const __m128 g = _mm_set1_ps (gain);
+    const auto output = [&] (int at, __m128 x, __m128 y)
+    {
+        if constexpr (stereo)
+        {
+            _mm_storeu_ps (left + at, _mm_add_ps (_mm_mul_ps (_mm_set1_ps (pan.leftFromLeft), x),
+                                                  _mm_mul_ps (_mm_set1_ps (pan.leftFromRight), y)));
+            _mm_storeu_ps (right + at, _mm_add_ps (_mm_mul_ps (_mm_set1_ps (pan.rightFromLeft), x),
+                                                   _mm_mul_ps (_mm_set1_ps (pan.rightFromRight), y)));
+        }
+        else
+        {
+            _mm_storeu_ps (left + at, _mm_mul_ps (_mm_set1_ps (pan.monoLeft), x));
+            _mm_storeu_ps (right + at, _mm_mul_ps (_mm_set1_ps (pan.monoRight), x));
+        }
+    };
+
+    // With a step of 0 or more the four positions of a group rise (or stay), so the first and the
+    // last tell whether all four lie in the active range and outside both fades: the usual case,
+    // read without the range masks and the fade gains.
+    const bool rising = step >= 0.0;
+    for (; i + 4 <= numSamples; i += 4)
+    {
+        const double p1 = position + step, p2 = p1 + step, p3 = p2 + step;
+        const __m128d p01 = _mm_set_pd (p1, position), p23 = _mm_set_pd (p3, p2);
+        if (rising && position >= 0.0 && position >= s.fadeInEnd && p3 < end && p3 <= s.fadeOutStart)
+        {
+            const SampleRowReader::Quad q (p01, p23);
+            const __m128 x = _mm_mul_ps (SampleRowReader::interpolate (d0, q), g);
+            output (i, x, stereo ? _mm_mul_ps (SampleRowReader::interpolate (d1, q), g) : x);
+        }
+        else
+        {
+            const SampleRowReader::Quad q (p01, p23, end);
+            if (q.anyOutside())
+                finished = true;
+            const SampleRowReader::Fades fades (s, q);
+            const __m128 x = _mm_mul_ps (q.keepInside (fades.apply (SampleRowReader::interpolate (d0, q))), g);
+            output (i, x,
+                    stereo ? _mm_mul_ps (q.keepInside (fades.apply (SampleRowReader::interpolate (d1, q))), g) : x);
+        }
+        position = p3 + step;
+    }
+#endif
+    for (; i < numSamples; ++i)
+    {
+        float a = 0.0f, b = 0.0f;
+        if (position < end && position >= 0.0)
+            readSampleFrame<stereo> (s, d0, d1, position, a, b);
+        else
+            finished = true;
+        position += step;
+
+        const float x = a * gain;
+        if constexpr (stereo)
+        {
+            const float y = b * gain;
+            left[i] = pan.leftFromLeft * x + pan.leftFromRight * y;
+            right[i] = pan.rightFromLeft * x + pan.rightFromRight * y;
+        }
+        else
+        {
+            left[i] = pan.monoLeft * x;
+            right[i] = pan.monoRight * x;
+        }
+    }
+    playPosition = position;
 }
 
 void ThudraGenerator::Voice::runLayerFilter (int numTicks, int numSamples, int numChannels,

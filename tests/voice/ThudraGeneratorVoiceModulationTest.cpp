@@ -14,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -253,10 +254,20 @@ TEST (GeneratorVoiceWords, TheWordsVoiceStartNeverGivesRenderTheirTemplate)
 
 TEST (GeneratorVoiceWords, BlockSizesGiveBitIdenticalOutputWithoutFilterOrNoise)
 {
+    // Blocks of 1 read every sample through the scalar read; longer blocks read four at a time.
+    // A sample's fade-in and the end of its active range (without a fade-out, so the last reads
+    // are not faded to 0) fall within the run. Compared bit for bit, so a -0 for a +0 shows.
+    const auto sameBits = [] (const std::vector<float>& a, const std::vector<float>& b)
+    { return a.size() == b.size() && std::memcmp (a.data(), b.data(), a.size() * sizeof (float)) == 0; };
     for (const auto& c : producibleWordCases())
     {
         if ((c.word & (rf::layerFilter | rf::noise)) != 0)
             continue;
+        if ((c.word & rf::sample) != 0)
+            c.sound->edit<plvq::TriggerSample::Settings> ([] (plvq::TriggerSample::Settings& s) {
+                s.setActiveRange (3, 4200);
+                s.setFadeLengths (25.5, 0.0);
+            });
         std::vector<float> referenceLeft, referenceRight;
         {
             VoiceFixture f;
@@ -269,8 +280,8 @@ TEST (GeneratorVoiceWords, BlockSizesGiveBitIdenticalOutputWithoutFilterOrNoise)
             f.start (c.sound.get(), 1.3f);
             std::vector<float> left, right;
             f.renderAll (3000, blockSize, left, right);
-            EXPECT_EQ (left, referenceLeft) << std::hex << c.word << std::dec << " block " << blockSize;
-            EXPECT_EQ (right, referenceRight) << std::hex << c.word << std::dec << " block " << blockSize;
+            EXPECT_TRUE (sameBits (left, referenceLeft)) << std::hex << c.word << std::dec << " block " << blockSize;
+            EXPECT_TRUE (sameBits (right, referenceRight)) << std::hex << c.word << std::dec << " block " << blockSize;
         }
     }
 }

@@ -420,7 +420,13 @@ TEST (GeneratorVoice, BlockSizesGiveBitIdenticalOutputForEveryWord)
                 setVolumeEnvelope (*s, { { 0, 0.9 } });
             else
                 setVolumeEnvelope (*s, { { 0, 0 }, { 2, 1 }, { 30, 0.3 } }, form == rf::volumeFollowsPitch);
-            s->edit ([] (plvq::TriggerSound::Settings& settings) { settings.pan = 0.3f; });
+            // Both fades and the end of the active range fall within the run, so blocks of 1
+            // (every read scalar) meet groups of four reads across each of them.
+            s->edit<plvq::TriggerSample::Settings> ([] (plvq::TriggerSample::Settings& settings) {
+                settings.pan = 0.3f;
+                settings.setActiveRange (2, 3900);
+                settings.setFadeLengths (40.5, 700.0);
+            });
             sounds.push_back ({ plvq::TriggerSound::Ptr (s.get()), (stereo ? 0x5 : 0x1) | form });
         }
     // The oscillators; noise voices each draw their own random sequence.
