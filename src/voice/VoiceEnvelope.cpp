@@ -17,18 +17,16 @@ VoiceEnvelope::VoiceEnvelope (ModulationEngine& engineToUse, int speedBase, int 
         speedRecords.emplace_back (speedBase + k);
         levelRecords.emplace_back (levelBase + k);
     }
-    registerTargets (preparedPoints);
+    registerTargets (initialTargets, initialTargets);
 }
 
-void VoiceEnvelope::registerTargets (int numPoints) noexcept
+void VoiceEnvelope::registerTargets (int numSpeeds, int numLevels) noexcept
 {
-    // One speed target per section, one level target per point plus one more (a rule on the level
-    // of the point after the last one has a record to feed, as on the section count before).
-    numPoints = std::clamp (numPoints, 1, Envelope::maxSegments);
-    while (numSpeedRegistered < numPoints && engine.addTargetWithinRoom (&speedRecords[(size_t) numSpeedRegistered]))
+    numSpeeds = std::min (numSpeeds, Envelope::maxSegments);
+    while (numSpeedRegistered < numSpeeds && engine.addTargetWithinRoom (&speedRecords[(size_t) numSpeedRegistered]))
         ++numSpeedRegistered;
 
-    const int numLevels = std::min (numPoints + 1, Envelope::maxSegments);
+    numLevels = std::min (numLevels, Envelope::maxSegments);
     while (numLevelRegistered < numLevels && engine.addTargetWithinRoom (&levelRecords[(size_t) numLevelRegistered]))
         ++numLevelRegistered;
 }
@@ -37,7 +35,10 @@ void VoiceEnvelope::copyFrom (const Envelope& source, double sampleRate) noexcep
 {
     envelope.copyFrom (source);
     envelope.setSampleRate (sampleRate);
-    registerTargets (envelope.getNumSegments());
+    // One speed target per section, one level target per point plus one more (a rule on the level
+    // of the point after the last one has a record to feed).
+    const int numSegments = envelope.getNumSegments();
+    registerTargets (numSegments, numSegments + 1);
 }
 
 void VoiceEnvelope::setLevelBases() noexcept

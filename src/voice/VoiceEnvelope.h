@@ -13,20 +13,22 @@ namespace plvq
 
     The target records are owned here: all Envelope::maxSegments speed and level records are made
     at construction (200 records of 40 bytes, 8 KB), so a voice start never allocates whatever the
-    envelope's point count. They are registered with the voice's engine as envelopes need them:
-    the first `preparedPoints` points at construction, and at a voice start every section and
-    every point plus one more of the envelope being started (within the room the engine reserved).
-    Registered records stay registered while the voice exists, so a rule without a range expands
-    over the points the voice has played so far, and may still reach one that the current
-    envelope does not use.
+    envelope's point count. A record counts as a target of the voice only once it is registered
+    with the voice's engine, and that happens as envelopes need it: four speed and four level
+    records at construction, and at a voice start one speed record per section and one level
+    record per point plus one more of the envelope being started (within the room the engine
+    reserved). Registered records stay registered while the voice exists, so a rule without a
+    range expands over the sections or points of the longest envelope the voice has played (on a
+    new voice, sections and points 0 to 3), and may reach one that the current envelope does not
+    use.
 
     Threads: construction on the message thread; everything else on the audio thread.
 */
 class VoiceEnvelope
 {
 public:
-    /** Points whose records are registered at construction: the editors' envelopes rarely have more. */
-    static constexpr int preparedPoints = Envelope::reservedSegments;
+    /** Speed and level records registered at construction, before any envelope has played. */
+    static constexpr int initialTargets = 4;
 
     VoiceEnvelope (ModulationEngine& engine, int speedBase, int levelBase);
 
@@ -86,7 +88,9 @@ private:
         return (level (k) - start) * r + start;
     }
 
-    void registerTargets (int numPoints) noexcept;
+    /** Registers speed records up to numSpeeds and level records up to numLevels (never fewer
+        than are registered already). */
+    void registerTargets (int numSpeeds, int numLevels) noexcept;
 
     ModulationEngine& engine;
     /** Record k has id speedBase + k or levelBase + k; both hold maxSegments records, built once

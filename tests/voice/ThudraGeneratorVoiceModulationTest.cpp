@@ -427,6 +427,86 @@ TEST (GeneratorVoiceModulation, AnEnvelopeAtOneOnPitchDoublesThePlayRateFromTheN
     EXPECT_EQ (f.voice.getPlayPosition(), 20.0);
 }
 
+/** n points of 10 ms each, rising from 0. */
+std::vector<std::pair<double, double>> pointsOf (int n)
+{
+    std::vector<std::pair<double, double>> points;
+    for (int k = 0; k < n; ++k)
+        points.emplace_back (k == 0 ? 0.0 : 10.0, 0.1 * k);
+    return points;
+}
+
+/** The targets of the voice's rules from family to family + 99, in rule order. */
+std::vector<int> ruleTargetsIn (Voice& voice, int family)
+{
+    std::vector<int> found;
+    for (const auto& r : voice.getModulationEngine().getRules())
+        if (r.target >= family && r.target < family + target::familySize)
+            found.push_back (r.target);
+    return found;
+}
+
+// A rule on a whole envelope family expands over the sections and points the voice has registered:
+// four speed and four level targets from construction, then one per section and one per point
+// plus one more of the longest envelope the voice has played. One voice through the starts in
+// order, so each start meets the targets the ones before it left.
+TEST (GeneratorVoiceModulation, ARuleExpandsOverTheSectionsAndPointsTheVoiceHasRegistered)
+{
+    const struct
+    {
+        const char* name;
+        int volumePoints, modulationPoints, filterPoints;
+        plvq::ModulationRuleData rule;
+        std::vector<int> expected;
+    } starts[] = {
+        { "a new voice: four filter sections", 2, 1, 1, { source::levelAbsolute, 300, 0.5f, 2.0f, {} }, { 300, 301, 302, 303 } },
+        { "four filter points: the same four", 2, 1, 4, { source::levelAbsolute, 300, 0.5f, 2.0f, {} }, { 300, 301, 302, 303 } },
+        { "a new voice's volume levels", 2, 1, 1, { source::levelAbsolute, 400, -10.0f, 10.0f, {} }, { 400, 401, 402, 403 } },
+        { "four volume points and one more", 4, 1, 1, { source::levelAbsolute, 400, -10.0f, 10.0f, {} }, { 400, 401, 402, 403, 404 } },
+        { "a range beyond five modulation points ends there", 2, 5, 1, { source::levelAbsolute, 500, 0.0f, 20.0f, { 2, 7 } }, { 502 } },
+        { "six filter points", 2, 1, 6, { source::levelAbsolute, 300, 0.5f, 2.0f, {} }, { 300, 301, 302, 303, 304, 305 } },
+        { "a shorter envelope keeps the longer one's", 2, 1, 3, { source::levelAbsolute, 300, 0.5f, 2.0f, {} }, { 300, 301, 302, 303, 304, 305 } },
+    };
+
+    VoiceFixture f;
+    for (const auto& start : starts)
+    {
+        auto sample = makeSample (4000, false);
+        sample->edit ([&] (Settings& s) {
+            setPoints (s.volumeEnvelope, pointsOf (start.volumePoints));
+            setPoints (s.modEnvelope, pointsOf (start.modulationPoints));
+            setPoints (s.filterEnvelope, pointsOf (start.filterPoints));
+        });
+        sample->setUserRules (new plvq::ModulationRuleList ({ start.rule }));
+        f.start (sample.get());
+        const int family = start.rule.target;
+        EXPECT_EQ (ruleTargetsIn (f.voice, family), start.expected) << start.name;
+        f.voice.stop();
+    }
+}
+
+// The voice's rule storage (512 rules) filled by the layer's stored rules still takes the layer's
+// fixed rules: a quiet hit keeps its level rule's gain instead of playing at full gain.
+TEST (GeneratorVoiceModulation, AFullRuleStorageRefusesStoredRulesAndKeepsTheFixedOnes)
+{
+    // 130 rules on every volume level: 520 rules on a voice with four level targets.
+    std::vector<plvq::ModulationRuleData> stored (130, { source::levelAbsolute, 400, -10.0f, 10.0f, {} });
+    auto sample = makeSample (4000, false);
+    sample->setUserRules (new plvq::ModulationRuleList (stored));
+
+    VoiceFixture f;
+    f.sources[source::levelAbsolute] = 0.25f; // the level rule's -60 .. 0 dB gives -45 dB
+    f.start (sample.get());
+
+    const auto& engine = f.voice.getModulationEngine();
+    EXPECT_EQ ((int) engine.getRules().size(), engine.getMaxRules());
+    EXPECT_GT (engine.getNumRefusedForRoom(), 0);
+    EXPECT_NEAR (f.voice.getGainTargetOutput(), std::pow (10.0f, -45.0f / 20.0f), 1.0e-6f);
+    const auto& last = engine.getRules().back(); // the fixed rules come after the stored ones
+    EXPECT_EQ (last.source, source::modulationEnvelope);
+    EXPECT_EQ (last.target, target::pitch);
+}
+
 TEST (GeneratorVoiceModulation, PitchTrackingShortensA100msSegmentTo50msAnOctaveUp)
 {
     // A 100 ms rise at 44.1 kHz lasts 4410 steps on the clock. An octave up with tracking: the

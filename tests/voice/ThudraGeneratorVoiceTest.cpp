@@ -556,7 +556,7 @@ TEST (GeneratorVoice, AStartOffsetRunsTheEnvelopeIntoItsCourse)
 TEST (GeneratorVoice, AHundredPointEnvelopeStartsWithoutHeapCallsAndReachesEveryPoint)
 {
     // 100 points of 1 ms each, alternating between two levels, with a rule that doubles the speed
-    // of section 60 and one that lifts point 80 by 20 %: records far beyond the first sixteen
+    // of section 60 and one that lifts point 80 by 20 %: records far beyond the first four
     // points must exist, be registered and be fed, and the start must not make them.
     constexpr int numPoints = plvq::Envelope::maxSegments;
     std::vector<std::pair<double, double>> points { { 0.0, 0.0 } };

@@ -136,6 +136,11 @@ void ModulationEngine::detachAll() noexcept
 
 bool ModulationEngine::addRule (int source, int target, float min, float max) noexcept
 {
+    return addRuleWithin (maxRules, source, target, min, max);
+}
+
+bool ModulationEngine::addRuleWithin (int limit, int source, int target, float min, float max) noexcept
+{
     if (source == modulationsource::none || ! modulationsource::isInTable (source))
         return false;
 
@@ -146,7 +151,7 @@ bool ModulationEngine::addRule (int source, int target, float min, float max) no
     if (targetRecord == nullptr)
         return false;
 
-    if (static_cast<int> (rules.size()) >= maxRules)
+    if (static_cast<int> (rules.size()) >= limit)
     {
         ++numRefusedForRoom;
         return false;
@@ -267,13 +272,13 @@ void ModulationEngine::setTargetBase (Target& target, float base) noexcept
     target.output = limitToUnit (input * percentToUnit + target.base);
 }
 
-void ModulationEngine::addStoredRule (const ModulationRuleData& stored) noexcept
+void ModulationEngine::addStoredRule (const ModulationRuleData& stored, int limit) noexcept
 {
     const int family = stored.target;
 
     if (! modulationtarget::isExpandingFamily (family))
     {
-        addRule (stored.source, family, stored.min, stored.max);
+        addRuleWithin (limit, stored.source, family, stored.min, stored.max);
         return;
     }
 
@@ -289,7 +294,7 @@ void ModulationEngine::addStoredRule (const ModulationRuleData& stored) noexcept
     if (stored.range.empty())
     {
         for (int k = 0; k < modulationtarget::familySize; ++k)
-            if (! addRule (stored.source, family + k, min, max))
+            if (! addRuleWithin (limit, stored.source, family + k, min, max))
                 break;
         return;
     }
@@ -298,7 +303,7 @@ void ModulationEngine::addStoredRule (const ModulationRuleData& stored) noexcept
     {
         if (r < 0 || r >= modulationtarget::familySize)
             break;
-        if (! addRule (stored.source, family + r, min, max))
+        if (! addRuleWithin (limit, stored.source, family + r, min, max))
             break;
     }
 }
@@ -307,9 +312,18 @@ void ModulationEngine::loadRules (const ModulationRuleList* stored, const Rule* 
 {
     clearRules();
 
+    int numFixedToAdd = 0;
+    if (fixedRules != nullptr)
+        for (int i = 0; i < numFixedRules; ++i)
+            if (fixedRules[i].feedsTarget())
+                ++numFixedToAdd;
+
     if (stored != nullptr)
+    {
+        const int storedLimit = juce::jmax (0, maxRules - numFixedToAdd);
         for (const auto& rule : *stored)
-            addStoredRule (rule);
+            addStoredRule (rule, storedLimit);
+    }
 
     if (fixedRules != nullptr)
         for (int i = 0; i < numFixedRules; ++i)

@@ -200,7 +200,9 @@ public:
 
     /** Voice start, steps 1 to 4: replaces the rules with the sound's stored rules (expanded over
         envelope sections and points) and its fixed rules whose min or max is not 0, then connects
-        them. stored may be null. */
+        them. stored may be null. The room of those fixed rules is kept from the stored ones: when
+        the stored rules fill the storage, it is they that are refused, never a fixed rule (the
+        layer's level rule among them). */
     void loadRules (const ModulationRuleList* stored, const Rule* fixedRules, int numFixedRules) noexcept;
 
     /** Voice start, steps 5 to 8: draws each random/param rule's own value, gives every other rule
@@ -258,7 +260,10 @@ private:
     /** updateTarget of a target without rules: back to the output of no rules. */
     static void clearTargetInput (Target& target) noexcept;
     void detachAll() noexcept;
-    void addStoredRule (const ModulationRuleData& rule) noexcept;
+    /** addRule while the storage holds fewer than limit rules. */
+    bool addRuleWithin (int limit, int source, int target, float min, float max) noexcept;
+    /** Adds a stored rule, expanded, while the storage holds fewer than limit rules. */
+    void addStoredRule (const ModulationRuleData& rule, int limit) noexcept;
 
     std::vector<Rule> rules;
     std::unique_ptr<Index> index;
