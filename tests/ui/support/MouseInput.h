@@ -84,6 +84,17 @@ public:
         component.mouseWheelMove(event(position, keys, 0), details);
     }
 
+    /** A wheel move with its own time stamp (two moves within one millisecond would otherwise
+        carry the same one) and full details. */
+    void wheel(juce::Point<float> position, const juce::MouseWheelDetails& details, juce::Time time,
+               juce::ModifierKeys keys = {})
+    {
+        const juce::MouseEvent e(juce::Desktop::getInstance().getMainMouseSource(), position, keys,
+                                 juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &component,
+                                 &component, time, position, time, 0, false);
+        component.mouseWheelMove(e, details);
+    }
+
 private:
     juce::Component& component;
     juce::Point<float> downPosition;
