@@ -3,10 +3,13 @@
 #include <cstdlib>
 #include <string>
 
+#include <sys/stat.h>
+
 namespace testing_support
 {
-/** Points HOME and the XDG folders at a fresh temporary folder, so that no test can write into
-    the real home folder, whichever way the binary is started. Returns the folder. */
+/** Points HOME, the XDG folders and TMPDIR at a fresh temporary folder, so that no test can
+    write into the real home folder, whichever way the binary is started, and no two test
+    processes (ctest -j runs many at once) share a temporary file name. Returns the folder. */
 inline std::string makePrivateHome()
 {
     char pattern[] = "/tmp/thudra3-test-home-XXXXXX";
@@ -20,6 +23,11 @@ inline std::string makePrivateHome()
     setenv("XDG_CONFIG_HOME", (home + "/xdg-config").c_str(), 1);
     setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
     setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+    // JUCE's temporary folder follows TMPDIR.
+    const std::string temporary = home + "/tmp";
+    if (mkdir(temporary.c_str(), 0700) != 0)
+        std::abort();
+    setenv("TMPDIR", temporary.c_str(), 1);
     return home;
 }
 } // namespace testing_support
