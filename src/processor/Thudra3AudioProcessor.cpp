@@ -128,7 +128,7 @@ void Thudra3AudioProcessor::prepare(double sampleRate, int maximumBlockSize)
     eventRecord.prepare(sampleRate, maxBlockSamples);
     inputFilters->prepare(sampleRate, maxBlockSamples); // 44100 when the rate is not above 0
     detector.prepare(sampleRate);                 // hold restart, energy state cleared
-    outputMix.prepare(sampleRate, maxBlockSamples);     // smoothers snap to their targets
+    outputMix.prepare(sampleRate, maxBlockSamples);     // the next gain targets hold from sample 0
     signalHistory.setSampleRate(sampleRate);            // rebuilt (empty) only for another rate
 
     // Test hit, held MIDI notes, MIDI level, previous level, valley and retrigger cleared, knob
@@ -162,6 +162,7 @@ void Thudra3AudioProcessor::reset()
     inputFilters->reset();
     detector.reset();
     decision.reset();
+    outputMix.reset();
     recorder.reset();
 }
 

@@ -91,9 +91,11 @@ public:
 
     //==============================================================================
     /** Brings every rate-dependent member to the sample rate and clears the detector's short-term
-        memory; keeps the running time, a hit in progress and the smoothers' targets. */
+        memory; keeps the running time and a hit in progress. The output gains of the next block
+        hold from its first sample, without a ramp. */
     void prepare(double sampleRate, int maximumBlockSize) override;
-    /** Forgets the audio history: generator voices, filter and detector states, knob ramps. */
+    /** Forgets the audio history: generator voices, filter and detector states, knob ramps; the
+        output gains of the next block hold from its first sample. */
     void reset() override;
 
     using plvq::PluginProcessor::process;

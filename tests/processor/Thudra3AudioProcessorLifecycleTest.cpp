@@ -107,6 +107,58 @@ TEST_F(Lifecycle, PrepareKeepsAHitInProgressAndClearsTheTestHit)
     EXPECT_FALSE(processor->manualTriggerPending.load());
 }
 
+TEST_F(Lifecycle, EveryStreamStartsAtItsDryGainFromTheFirstSample)
+{
+    // A -6 dBFS tone through a layout without layers, so the output is the dry path alone: with
+    // "leveldry" off it is exactly silent from sample 0, at -6 dB it is the input times that gain
+    // from sample 0, whatever the previous stream played.
+    struct Case
+    {
+        const char* name;
+        double levelDryDb;
+        void (*restart)(Thudra3AudioProcessor&); ///< after a stream at 0 dB; nullptr: the first stream
+    };
+    const Case cases[] = {
+        { "off, first stream", -80.0, nullptr },
+        { "-6 dB, first stream", -6.0, nullptr },
+        { "off, after reset", -80.0, [](Thudra3AudioProcessor& p) { p.reset(); } },
+        { "off, prepared again", -80.0, [](Thudra3AudioProcessor& p) { p.prepareToPlay(sampleRate, 512); } },
+        { "-6 dB, after reset", -6.0, [](Thudra3AudioProcessor& p) { p.reset(); } },
+    };
+
+    juce::AudioBuffer<float> tone(2, 1024);
+    for (int i = 0; i < tone.getNumSamples(); ++i)
+    {
+        const float phase = juce::MathConstants<float>::twoPi * 1000.0f * static_cast<float>(i) / 48000.0f;
+        for (int channel = 0; channel < 2; ++channel)
+            tone.setSample(channel, i, 0.5f * std::sin(phase));
+    }
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        makeProcessor();
+        if (c.restart != nullptr)
+        {
+            processor->paramsTree.setProperty(idLevelDry, 0.0, nullptr);
+            run(tone, 256);
+            c.restart(*processor);
+        }
+        processor->paramsTree.setProperty(idLevelDry, c.levelDryDb, nullptr);
+
+        OutputMix::Settings mix;
+        mix.levelDryDb = static_cast<float>(c.levelDryDb);
+        float dryGain = 0.0f, wetGain = 0.0f;
+        OutputMix::targetGains(mix, dryGain, wetGain);
+
+        const auto output = run(tone, 256);
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < output.getNumSamples(); ++i)
+                ASSERT_EQ(output.getSample(channel, i), tone.getSample(channel, i) * dryGain)
+                    << "channel " << channel << ", sample " << i;
+    }
+}
+
 TEST_F(Lifecycle, AnalysersFollowGuiRateAndRunOnlyWhileShown)
 {
     makeProcessor();

@@ -65,6 +65,12 @@ void OutputMix::prepare (double sampleRate, int maxBlockSamples)
     wetGains.assign (room, 0.0f);
 }
 
+void OutputMix::reset() noexcept
+{
+    wetSmoother.reset();
+    drySmoother.reset();
+}
+
 void OutputMix::targetGains (const Settings& settings, float& dryGain, float& wetGain) noexcept
 {
     // NaN levels read as the floor (silence in sum mode); a NaN mix reads as 0 %.

@@ -10,12 +10,15 @@
     mode "drywet" cross-fades from input to generated sound, with "levelwet" as the generated
     level. A mono input is heard on both sides of a stereo output.
 
+    The first targets after `prepare` or `reset` are the gains from the first sample on (a stream
+    never starts with a fade from unity); a change of the settings within the stream ramps.
+
     The block routine calls `setTargets` every block and, unless "listen" is on, adds the file
     preview to the wet buffer and then calls `process`. The output is mended on the way out: a
     sample that is not finite (NaN or infinity from the host's input or from the generator)
     becomes 0.
 
-    Threads: `prepare` while audio is stopped; the rest on the audio thread, no allocation.
+    Threads: `prepare` and `reset` while audio is stopped; the rest on the audio thread, no allocation.
     Units: levels in dB, "drywet" in percent, gains linear.
 */
 class OutputMix
@@ -34,9 +37,12 @@ public:
         bool presetLoading = false;   ///< while a preset file loads the targets stay as they were
     };
 
-    /** Sets both smoothers' rate and length and snaps them to their targets; sizes the gain
-        scratch for blocks of up to maxBlockSamples. Allocates. */
+    /** Sets both smoothers' rate and length, so that the next targets are taken at once; sizes
+        the gain scratch for blocks of up to maxBlockSamples. Allocates. */
     void prepare (double sampleRate, int maxBlockSamples);
+
+    /** Stops the ramps; the next targets are taken at once. */
+    void reset() noexcept;
 
     /** The dry and wet gain targets from the settings (nothing while a preset loads). */
     void setTargets (const Settings& settings) noexcept;

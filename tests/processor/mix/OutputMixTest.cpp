@@ -68,7 +68,7 @@ TEST (GainSmoother, RampIsAStraightLineEndingOnTargetAndANewTargetStartsAFullRam
 {
     GainSmoother smoother;
     smoother.prepare (48000.0);
-    smoother.current = smoother.target = 0.0f;
+    smoother.setTarget (0.0f); // the first target after prepare holds at once
     smoother.setTarget (1.0f);
 
     std::vector<float> gains (200);
@@ -131,17 +131,44 @@ TEST_F (OutputMixTest, DryLevelFromOffToZeroDecibelsRampsOver96Samples)
     EXPECT_EQ (left[200], 1.0f);
 }
 
-TEST_F (OutputMixTest, FirstBlockRampsFromUnityAndPrepareSnaps)
+TEST_F (OutputMixTest, FirstTargetsAfterPrepareOrResetHoldFromTheFirstSample)
 {
-    OutputMix fresh;
-    fresh.prepare (48000.0, 64);
-    fresh.setTargets ({ 0, -80.0f, 0.0f, 0.0f, false });
-    EXPECT_EQ (fresh.getDrySmoother().current, 1.0f);
-    EXPECT_EQ (fresh.getDrySmoother().samplesLeft, 96.0f);
+    struct Start
+    {
+        const char* name;
+        bool afterAStream; ///< a stream at other gains, mid-ramp, comes first
+        void (*restart) (OutputMix&);
+    };
+    const Start starts[] = {
+        { "fresh", false, [] (OutputMix&) {} },
+        { "reset", true, [] (OutputMix& m) { m.reset(); } },
+        { "prepared again", true, [] (OutputMix& m) { m.prepare (44100.0, 64); } },
+    };
+    for (const auto& start : starts)
+    {
+        OutputMix fresh;
+        fresh.prepare (48000.0, 64);
+        if (start.afterAStream)
+        {
+            fresh.setTargets ({ 0, 0.0f, 0.0f, 0.0f, false });
+            fresh.setTargets ({ 0, -20.0f, -20.0f, 0.0f, false });
+        }
+        start.restart (fresh);
 
-    fresh.prepare (48000.0, 64);
-    EXPECT_EQ (fresh.getDrySmoother().current, 0.0f);
-    EXPECT_EQ (fresh.getDrySmoother().samplesLeft, 0.0f);
+        // Dry off, wet at -6 dB: the input never reaches the output, and the wet gain is in
+        // place from sample 0.
+        fresh.setTargets ({ 0, -80.0f, -6.0f, 0.0f, false });
+        std::vector<float> in (200, 0.5f), generated (200, 0.25f);
+        float* audio[] = { in.data() };
+        const float* wet[] = { generated.data() };
+        fresh.process (audio, 1, 1, wet, 200);
+        for (size_t j = 0; j < in.size(); ++j)
+            ASSERT_EQ (in[j], 0.25f * dbToGain (-6.0f)) << start.name << ", sample " << j;
+
+        // A change after that ramps.
+        fresh.setTargets ({ 0, 0.0f, -6.0f, 0.0f, false });
+        EXPECT_EQ (fresh.getDrySmoother().samplesLeft, fresh.getDrySmoother().length) << start.name;
+    }
 }
 
 TEST_F (OutputMixTest, MonoInputIsHeardOnBothSidesOfAStereoOutput)
@@ -170,12 +197,13 @@ TEST_F (OutputMixTest, LongBlocksAreMixedInPieces)
 {
     OutputMix small;
     small.prepare (48000.0, 64);
+    small.setTargets ({ 0, 0.0f, 0.0f, 0.0f, false });
     small.setTargets ({ 0, 0.0f, -80.0f, 0.0f, false });
     std::vector<float> in (500, 1.0f), generated (500, 0.5f);
     float* audio[] = { in.data() };
     const float* wet[] = { generated.data() };
     small.process (audio, 1, 1, wet, 500);
-    // Both ramps start at unity: the dry gain stays at 1, the wet gain falls to 0 over 96 samples,
+    // Both gains start at unity: the dry gain stays at 1, the wet gain falls to 0 over 96 samples,
     // across the 64-sample pieces.
     EXPECT_NEAR (in[0], 1.0f + 0.5f * (1.0f - 1.0f / 96.0f), 1.0e-6f);
     EXPECT_NEAR (in[64], 1.0f + 0.5f * (1.0f - 65.0f / 96.0f), 1.0e-6f);
