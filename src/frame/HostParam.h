@@ -48,6 +48,8 @@ public:
     bool isBound() const noexcept { return tree.isValid(); }
     int getBoundIndex() const noexcept { return index; }
     const juce::Identifier& getBoundProperty() const noexcept { return property; }
+    /** The node that holds the bound property; invalid while unbound. Message thread. */
+    juce::ValueTree getBoundNode() const noexcept { return tree; }
     const ParameterRange& getRange() const noexcept { return *range.load(); }
     /** The cached value in the property's own units. */
     float getValueInOwnUnits() const noexcept { return value.load(); }

@@ -14,6 +14,11 @@
     clamped to the int range before conversion; the users of each field clamp it into their
     own tables.
 
+    The fields a host parameter also carries (the three output-mix values, the hysteresis and
+    retrigger level, the generator's crossfade, dynamics and pitch) serve the message thread; the
+    block routine takes those from the host parameters' cached values, which follow automation
+    within the block.
+
     Threads: readFrom on the message thread; the record itself is plain data, any thread.
     Units: dB, ms, percent and lines per beat as named.
 */

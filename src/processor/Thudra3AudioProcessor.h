@@ -48,8 +48,10 @@ class FilterListAudioProcessor;
     The audio thread never reads the data tree. Every change of a node that holds block settings
     ("params" of the root, of "eq", "trig" and "sampler", and "globalparams") is read on the
     message thread into a BlockSettings record and published lock-free; the block routine takes
-    the newest record once per block. The thresholds, the hold time and the user knobs come from
-    the host parameters' cached values, which are atomics.
+    the newest record once per block. Every setting that a host parameter carries comes from the
+    parameter's cached value (an atomic) instead: host automation reaches the audio in the block
+    where the host sets it, in real time and faster than real time alike, while the tree follows
+    on the timer.
 
     Threads: construction, destruction, the tree callbacks, the state hooks and command handling
     on the message thread (a Linux wrapper's host thread holds the message-manager lock instead);
@@ -62,12 +64,20 @@ public:
     /** Host-parameter slots; slot 6 is the host's master bypass. */
     static constexpr int numHostParameters = 19;
     static constexpr int bypassParameterIndex = 6;
-    /** Host-parameter slots the block routine reads. */
+    /** Host-parameter slots the block routine reads (11 and 14 .. 17 are reserved). */
+    static constexpr int levelDryParameterIndex = 0;
+    static constexpr int levelWetParameterIndex = 1;
     static constexpr int thresholdMinParameterIndex = 2;
     static constexpr int thresholdMaxParameterIndex = 3;
+    static constexpr int hysteresisParameterIndex = 4;
+    static constexpr int retrigLevelParameterIndex = 5;
     static constexpr int holdTimeParameterIndex = 7;
+    static constexpr int crossfadeParameterIndex = 8;
+    static constexpr int dynamicsParameterIndex = 9;
+    static constexpr int tuningParameterIndex = 10;
     static constexpr int knob1ParameterIndex = 12;
     static constexpr int knob2ParameterIndex = 13;
+    static constexpr int dryWetParameterIndex = 18;
     /** Room of the detector and wet buffers per channel, made at construction. */
     static constexpr int bufferSamples = 2048;
 

@@ -1,5 +1,6 @@
 // The block routine of the product's processor: one chunk of at most 1024 samples on the audio
-// thread. Settings come from the newest published record and the host parameters' cached values;
+// thread. Settings come from the newest published record, except those a host parameter carries,
+// which come from the parameters' cached values so that automation lands in its own block;
 // nothing here reads the data tree, allocates, locks or waits.
 
 #include "processor/Thudra3AudioProcessor.h"
@@ -70,17 +71,19 @@ void Thudra3AudioProcessor::process(juce::AudioBuffer<float>& buffer, juce::Midi
     auto generatorSettings = settings.generator;
     generatorSettings.thresholdMinDb = hostParameterValue(thresholdMinParameterIndex);
     generatorSettings.thresholdMaxDb = hostParameterValue(thresholdMaxParameterIndex);
+    generatorSettings.xfadePercent = hostParameterValue(crossfadeParameterIndex);
+    generatorSettings.dynamicsPercent = hostParameterValue(dynamicsParameterIndex);
+    generatorSettings.pitchHalfSteps = hostParameterValue(tuningParameterIndex);
     generator->readBlockSettings(generatorSettings);
     generator->rebuildGroups();
     generator->processPreviewRequests(blockStartSeconds);
 
-    // Per-sample decision with the MIDI input and the user knobs; the thresholds follow host
-    // automation at once through the parameters' cached values.
+    // Per-sample decision with the MIDI input and the user knobs.
     TriggerDecision::Settings decisionSettings;
     decisionSettings.thresholdMinDb = hostParameterValue(thresholdMinParameterIndex);
     decisionSettings.thresholdMaxDb = hostParameterValue(thresholdMaxParameterIndex);
-    decisionSettings.hysteresisDb = static_cast<float>(settings.hysteresisDb);
-    decisionSettings.retriggerLevelDb = static_cast<float>(settings.retrigLevelDb);
+    decisionSettings.hysteresisDb = hostParameterValue(hysteresisParameterIndex);
+    decisionSettings.retriggerLevelDb = hostParameterValue(retrigLevelParameterIndex);
     decisionSettings.poly = settings.poly;
     decisionSettings.midiChannel = settings.midiChannel;
     decisionSettings.midiNoteLow = settings.midiNoteLow;
@@ -115,9 +118,9 @@ void Thudra3AudioProcessor::process(juce::AudioBuffer<float>& buffer, juce::Midi
     // gain ramps wait.
     OutputMix::Settings mixSettings;
     mixSettings.dryWetMode = settings.dryWetMode;
-    mixSettings.levelDryDb = static_cast<float>(settings.levelDryDb);
-    mixSettings.levelWetDb = static_cast<float>(settings.levelWetDb);
-    mixSettings.dryWetPercent = static_cast<float>(settings.dryWetPercent);
+    mixSettings.levelDryDb = hostParameterValue(levelDryParameterIndex);
+    mixSettings.levelWetDb = hostParameterValue(levelWetParameterIndex);
+    mixSettings.dryWetPercent = hostParameterValue(dryWetParameterIndex);
     mixSettings.presetLoading = loadingPresetFile.load();
     outputMix.setTargets(mixSettings);
 

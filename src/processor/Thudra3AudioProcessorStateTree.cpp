@@ -63,9 +63,9 @@ void Thudra3AudioProcessor::createStateTree()
     // 3. "params".
     auto& params = paramsTree;
     params.setProperty(idTimestamp, 0.0, nullptr);
-    writeAndBind(params, idLevelDry, -80.0, 0, rangeOutputLevel, "Dry Level", "DryLev");
-    writeAndBind(params, idLevelWet, 0.0, 1, rangeOutputLevel, "Volume", "Volume");
-    writeAndBind(params, idDryWet, 100.0, 18, rangePercent, "Output Mix", "OutMix");
+    writeAndBind(params, idLevelDry, -80.0, levelDryParameterIndex, rangeOutputLevel, "Dry Level", "DryLev");
+    writeAndBind(params, idLevelWet, 0.0, levelWetParameterIndex, rangeOutputLevel, "Volume", "Volume");
+    writeAndBind(params, idDryWet, 100.0, dryWetParameterIndex, rangePercent, "Output Mix", "OutMix");
     params.setProperty(idDryWetMode, 0, nullptr);
     params.setProperty(idRecInput, false, nullptr);
     params.setProperty(idRecPreroll, 250.0, nullptr);
@@ -115,11 +115,13 @@ void Thudra3AudioProcessor::createStateTree()
     writeViewRange(timeRangeNode, -5.0, 0.0, 0.1f);
 
     auto trigParams = appendNode(trigTree, idParams);
-    writeAndBind(trigParams, idThresholdMin, -40.0, 2, rangeTriggerLevel, "Threshold", "Thrshd");
-    writeAndBind(trigParams, idThresholdMax, 0.0, 3, rangeTriggerLevel, "Trig Max Level", "TrgMax");
-    writeAndBind(trigParams, idHoldTime, 20.0, 7, rangeHoldTime, "Holdtime", "HldTme");
-    writeAndBind(trigParams, idRetrigLev, 40.0, 5, rangeRetrigLevel, "Retrig Level", "RTgLev");
-    writeAndBind(trigParams, idHysteresis, 3.0, 4, rangeHysteresis, "Hysteresis", "Hyst");
+    writeAndBind(trigParams, idThresholdMin, -40.0, thresholdMinParameterIndex, rangeTriggerLevel, "Threshold",
+                 "Thrshd");
+    writeAndBind(trigParams, idThresholdMax, 0.0, thresholdMaxParameterIndex, rangeTriggerLevel, "Trig Max Level",
+                 "TrgMax");
+    writeAndBind(trigParams, idHoldTime, 20.0, holdTimeParameterIndex, rangeHoldTime, "Holdtime", "HldTme");
+    writeAndBind(trigParams, idRetrigLev, 40.0, retrigLevelParameterIndex, rangeRetrigLevel, "Retrig Level", "RTgLev");
+    writeAndBind(trigParams, idHysteresis, 3.0, hysteresisParameterIndex, rangeHysteresis, "Hysteresis", "Hyst");
     trigParams.setProperty(idTimeGrid, 0, nullptr);
     trigParams.setProperty(idTriggerAlgorithm, 0, nullptr);
 
@@ -139,13 +141,13 @@ void Thudra3AudioProcessor::createStateTree()
     auto samplerParams = appendNode(sampler, idParams);
     samplerParams.setProperty(idPoly, 8, nullptr);
     samplerParams.setProperty(idWvZoom, 1.0, nullptr);
-    writeAndBind(samplerParams, idXFade, 25.0, 8, rangePercent, "Crossfade", "XFade");
-    writeAndBind(samplerParams, idDynamics, 100.0, 9, rangePercent200, "Dynamics", "Dyna");
-    writeAndBind(samplerParams, idMod1, 0.0, 12, rangeZeroToOne, "Mod a", "Moda");
-    writeAndBind(samplerParams, idMod2, 0.0, 13, rangeZeroToOne, "Mod b", "Modb");
+    writeAndBind(samplerParams, idXFade, 25.0, crossfadeParameterIndex, rangePercent, "Crossfade", "XFade");
+    writeAndBind(samplerParams, idDynamics, 100.0, dynamicsParameterIndex, rangePercent200, "Dynamics", "Dyna");
+    writeAndBind(samplerParams, idMod1, 0.0, knob1ParameterIndex, rangeZeroToOne, "Mod a", "Moda");
+    writeAndBind(samplerParams, idMod2, 0.0, knob2ParameterIndex, rangeZeroToOne, "Mod b", "Modb");
     samplerParams.setProperty(idMod1Name, "a", nullptr);
     samplerParams.setProperty(idMod2Name, "b", nullptr);
-    writeAndBind(samplerParams, idPitch, 0.0, 10, rangeTuning, "Tuning", "Tuning");
+    writeAndBind(samplerParams, idPitch, 0.0, tuningParameterIndex, rangeTuning, "Tuning", "Tuning");
 
     juce::ValueTree visRange(idVisRange);
     visRange.setProperty(idMin, 0, nullptr);
