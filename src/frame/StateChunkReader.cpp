@@ -1,5 +1,7 @@
 #include "frame/StateChunkReader.h"
 
+#include "frame/XmlStateScanner.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -152,37 +154,6 @@ private:
     size_t size;
     size_t position = 0;
 };
-
-/** Deepest element nesting of XML text, counted roughly: "<name" opens, "</" and "/>" close.
-    Comments, processing instructions and declarations do not open anything. Enough to keep
-    the recursive XML parser off pathological input; real states nest a few levels. */
-int xmlNestingDepth(const juce::String& text)
-{
-    int depth = 0;
-    int deepest = 0;
-    auto p = text.getCharPointer();
-
-    for (juce::juce_wchar previous = 0; ! p.isEmpty();)
-    {
-        const auto c = p.getAndAdvance();
-
-        if (previous == '<')
-        {
-            if (c == '/')
-                --depth;
-            else if (juce::CharacterFunctions::isLetter(c) || c == '_' || c == ':')
-                deepest = std::max(deepest, ++depth);
-        }
-        else if (previous == '/' && c == '>')
-        {
-            --depth;
-        }
-
-        previous = c;
-    }
-
-    return deepest;
-}
 } // namespace
 
 bool StateChunkReader::looksLikeXml(const void* data, size_t numBytes)
@@ -204,14 +175,19 @@ juce::ValueTree StateChunkReader::read(const void* data, size_t numBytes)
     if (looksLikeXml(data, numBytes))
     {
         const auto text = juce::String::createStringFromData(data, static_cast<int>(std::min<size_t>(numBytes, INT32_MAX)));
-        if (xmlNestingDepth(text) > maxDepth)
-            return {};
-        return juce::ValueTree::fromXml(text);
+        return readXml(text);
     }
 
     if (! isWellFormedStream(data, numBytes))
         return {};
 
     return juce::ValueTree::readFromData(data, numBytes);
+}
+
+juce::ValueTree StateChunkReader::readXml(const juce::String& text)
+{
+    if (! XmlStateScanner::scan(text, maxDepth).accepted)
+        return {};
+    return juce::ValueTree::fromXml(text);
 }
 } // namespace plvq

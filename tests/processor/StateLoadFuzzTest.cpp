@@ -1,5 +1,6 @@
-// Damaged state chunks and preset files through the processor's loaders: no crash, no hang, and a
-// refused input changes nothing. A failure prints the seed; THUDRA3_FUZZ_SEED repeats a run.
+// Damaged state chunks and preset files through the processor's loaders (blind byte damage, and
+// XML damage aimed at binary sizes and nesting): no crash, no hang, and a refused input changes
+// nothing. A failure prints the seed; THUDRA3_FUZZ_SEED repeats a run.
 
 #include "ProcessorTestSupport.h"
 
@@ -9,6 +10,7 @@
 #include "generator/layers/LayerDefaults.h"
 #include "generator/sample/SampleWavEncoding.h"
 #include "support/ByteMutator.h"
+#include "support/XmlMutator.h"
 
 #include <atomic>
 #include <chrono>
@@ -139,6 +141,11 @@ juce::ValueTree olderState(const juce::ValueTree& rich, const char* version)
     return tree;
 }
 
+juce::MemoryBlock utf8Of(const juce::String& text)
+{
+    return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
+}
+
 /** What the loaders must do with the bytes: true when they hold a "plugindata" tree of the
     product whose version is not newer than the program's. */
 bool isAcceptable(const juce::MemoryBlock& bytes)
@@ -198,8 +205,10 @@ TEST_F(StateFuzz, DamagedStatesAndPresetsLoadOrChangeNothing)
         streamOf(rich),
         streamOf(olderState(rich, "3.3")),
         streamOf(olderState(rich, "3.2.0")),
-        juce::MemoryBlock(xml.toRawUTF8(), xml.getNumBytesAsUTF8()),
+        utf8Of(xml),
     };
+    const size_t xmlIndex = corpus.size() - 1;
+    XmlMutator xmlMutator(random, StateChunkReader::maxDepth);
     for (const auto& input : corpus)
         ASSERT_TRUE(isAcceptable(input)) << "the corpus itself loads";
 
@@ -214,8 +223,11 @@ TEST_F(StateFuzz, DamagedStatesAndPresetsLoadOrChangeNothing)
     {
         currentIteration.store(iteration);
         const bool asPreset = iteration >= numHostStates;
-        const auto& original = corpus[static_cast<size_t>(random.nextInt(static_cast<int>(corpus.size())))];
-        const auto bytes = mutator.mutate(original, corpus);
+        const auto which = static_cast<size_t>(random.nextInt(static_cast<int>(corpus.size())));
+        const auto& original = corpus[which];
+        // The XML text takes damage aimed at its binary sizes and nesting half the time.
+        const auto bytes = which == xmlIndex && random.nextBool() ? utf8Of(xmlMutator.mutate(original.toString()))
+                                                                   : mutator.mutate(original, corpus);
         const bool acceptable = isAcceptable(bytes);
         const auto before = processor.stateTree.createCopy();
 

@@ -139,12 +139,32 @@ TEST_F(StateChunk, RefusedStatesChangeNothing)
         return streamOf(tree);
     };
 
+    // XML that would make JUCE's reader allocate gigabytes or recurse past the stack.
+    const auto xml = [](const juce::String& root, const char* levelOpening = nullptr)
+    {
+        juce::MemoryOutputStream text;
+        text << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" << root;
+        for (int i = 0; levelOpening != nullptr && i < 100000; ++i)
+            text << levelOpening;
+        return text.getMemoryBlock();
+    };
+    juce::String fortyValues;
+    for (int i = 0; i < 40; ++i)
+        fortyValues << " base64:x" << i << "=\"2000000000.A\"";
+
     struct Case
     {
         const char* what;
         juce::MemoryBlock bytes;
     };
     const Case cases[] = {
+        { "XML binary of negative size", xml(R"(<plugindata magic="Thudra3" version="3.5.1" base64:x="-5.A"/>)") },
+        { "XML binary of 2 GB", xml(R"(<plugindata magic="Thudra3" version="3.5.1" base64:x="2000000000.A"/>)") },
+        { "XML with forty binaries of 2 GB", xml("<plugindata magic=\"Thudra3\" version=\"3.5.1\"" + fortyValues + "/>") },
+        { "XML 100,000 levels deep behind \"/>\" in values",
+          xml(R"(<plugindata magic="Thudra3" version="3.5.1">)", R"(<sampler a="/>">)") },
+        { "XML 100,000 levels deep behind \"</\" in comments",
+          xml(R"(<plugindata magic="Thudra3" version="3.5.1">)", "<sampler><!-- </sampler> -->") },
         { "no magic", variant([](juce::ValueTree& t) { t.removeProperty(idMagic, nullptr); }) },
         { "magic in other letter case", variant([](juce::ValueTree& t) { t.setProperty(idMagic, "thudra3", nullptr); }) },
         { "newer version", variant([](juce::ValueTree& t) { t.setProperty(idVersion, "3.5.5", nullptr); }) },

@@ -3,6 +3,7 @@
 #include "frame/FileReplacement.h"
 #include "frame/LibraryKeys.h"
 #include "frame/ProductKeys.h"
+#include "frame/StateChunkReader.h"
 #include "frame/TreeUtilities.h"
 #include "processor/presets/FiniteSettings.h"
 
@@ -90,11 +91,11 @@ juce::ValueTree DetectorPresetFile::read(const juce::File& file)
     if (! text.startsWith("<?xml"))
         return {};
 
-    const auto xml = juce::parseXML(text);
-    if (xml == nullptr || ! xml->hasTagName(idPluginData.toString()))
+    // Through the same checks as XML states: nesting and binary sizes come from outside.
+    const auto fileTree = StateChunkReader::readXml(text);
+    if (! fileTree.hasType(idPluginData))
         return {};
 
-    auto fileTree = juce::ValueTree::fromXml(*xml);
     // Only the detector's two nodes, the first of each type; anything else a file holds (sounds,
     // "params", commands) never reaches the live tree.
     juce::ValueTree presetTree(idPluginData);

@@ -137,6 +137,7 @@ TEST_F(PresetRig, RefusedFilesLeaveEverythingAsItWas)
         { "not well formed", "<?xml version=\"1.0\"?><plugindata><eq><filters>" },
         { "other root", "<?xml version=\"1.0\"?><other><eq/><trig/></other>" },
         { "no detector node", "<?xml version=\"1.0\"?><plugindata><sampler marker=\"1\"/></plugindata>" },
+        { "binary of negative size", "<?xml version=\"1.0\"?><plugindata><eq base64:x=\"-5.A\"/><trig/></plugindata>" },
     };
     const auto before = root.createCopy();
     for (const auto& c : cases)
