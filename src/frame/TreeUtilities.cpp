@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace plvq
@@ -106,39 +107,6 @@ juce::StringArray splitAt (const juce::String& text, const juce::String& separat
     return pieces;
 }
 
-/** The number of earlier siblings of node that share its type. */
-int ordinalAmongSiblings (const juce::ValueTree& node)
-{
-    int ordinal = 0;
-
-    for (const auto& sibling : node.getParent())
-    {
-        if (sibling == node)
-            break;
-
-        if (sibling.getType() == node.getType())
-            ++ordinal;
-    }
-
-    return ordinal;
-}
-
-/** node's path with top (or the topmost ancestor, if top is not above node) as the root step. */
-NodePath pathRelativeTo (const juce::ValueTree& node, const juce::ValueTree& top)
-{
-    NodePath path;
-    auto current = node;
-
-    while (current != top && current.getParent().isValid())
-    {
-        path.emplace_front (current.getType(), ordinalAmongSiblings (current));
-        current = current.getParent();
-    }
-
-    path.emplace_front (current.getType(), 0);
-    return path;
-}
-
 /** Visits tree and every descendant in pre-order without recursion: trees come from files, and
     a deeply nested one must not exhaust the stack. */
 template <typename Visitor>
@@ -214,7 +182,8 @@ int clampToListRange (std::int64_t value)
 
 void mergeValueTree (juce::ValueTree& target, const juce::ValueTree& source, juce::UndoManager* undoManager)
 {
-    if (! target.isValid() || ! source.isValid())
+    // Differing root types: the root has no counterpart and no parent to go under.
+    if (! target.isValid() || ! source.isValid() || target.getType() != source.getType())
         return;
 
     // When one lies inside the other, writing the target would change the source while it is
@@ -222,41 +191,90 @@ void mergeValueTree (juce::ValueTree& target, const juce::ValueTree& source, juc
     const bool sharesTree = source != target && (target.isAChildOf (source) || source.isAChildOf (target));
     const auto walked = sharesTree ? source.createCopy() : source;
 
-    std::vector<juce::ValueTree> pending { walked };
-
-    while (! pending.empty())
+    const auto layOver = [undoManager] (const juce::ValueTree& from, juce::ValueTree& to)
     {
-        auto node = pending.back();
-        pending.pop_back();
-
-        auto path = pathRelativeTo (node, walked);
-        auto counterpart = findNodeByPath (path, target);
-
-        if (counterpart.isValid())
+        for (int i = 0; i < from.getNumProperties(); ++i)
         {
-            for (int i = 0; i < node.getNumProperties(); ++i)
-            {
-                const auto name = node.getPropertyName (i);
-                counterpart.setProperty (name, node.getProperty (name), undoManager);
-            }
+            const auto name = from.getPropertyName (i);
+            to.setProperty (name, from.getProperty (name), undoManager);
+        }
+    };
+
+    // One walk without recursion, each node before its children, children in their order. A
+    // frame holds a source node whose children are being merged, its counterpart, and the index
+    // of each child's counterpart among the counterpart's children (-1: none yet), matched when
+    // the frame is made: the k-th source child of a type takes the target's k-th child of that
+    // type. Merging the earlier children only appends at the end of the counterpart, so the
+    // indices still hold when each child's turn comes.
+    struct Frame
+    {
+        juce::ValueTree node;
+        juce::ValueTree counterpart;
+        std::vector<int> matches;
+        int nextChild = 0;
+    };
+
+    const auto makeFrame = [] (const juce::ValueTree& node, const juce::ValueTree& counterpart)
+    {
+        Frame frame { node, counterpart, std::vector<int> (static_cast<size_t> (node.getNumChildren()), -1) };
+
+        // Identifiers are pooled: equal types share one text address.
+        struct SameType
+        {
+            std::vector<int> targetIndices;
+            size_t numMatched = 0;
+        };
+        std::unordered_map<const void*, SameType> byType;
+
+        for (int i = 0; i < counterpart.getNumChildren(); ++i)
+            byType[counterpart.getChild (i).getType().getCharPointer().getAddress()].targetIndices.push_back (i);
+
+        for (int i = 0; i < node.getNumChildren(); ++i)
+        {
+            const auto found = byType.find (node.getChild (i).getType().getCharPointer().getAddress());
+
+            if (found != byType.end() && found->second.numMatched < found->second.targetIndices.size())
+                frame.matches[static_cast<size_t> (i)] = found->second.targetIndices[found->second.numMatched++];
+        }
+
+        return frame;
+    };
+
+    layOver (walked, target);
+    std::vector<Frame> frames;
+    frames.push_back (makeFrame (walked, target));
+
+    while (! frames.empty())
+    {
+        auto& frame = frames.back();
+
+        if (frame.nextChild == frame.node.getNumChildren())
+        {
+            frames.pop_back();
+            continue;
+        }
+
+        const int index = frame.nextChild++;
+        const auto child = frame.node.getChild (index);
+        const int match = frame.matches[static_cast<size_t> (index)];
+        juce::ValueTree counterpart;
+
+        if (match >= 0)
+        {
+            counterpart = frame.counterpart.getChild (match);
+            layOver (child, counterpart);
         }
         else
         {
-            path.pop_back();
-            auto parent = findNodeByPath (path, target);
-
-            // Without a parent none of node's descendants can resolve either, so they are not visited.
-            if (! parent.isValid())
-                continue;
-
             // Nothing listens to the new node yet, so its properties need no undo steps.
-            juce::ValueTree added (node.getType());
-            added.copyPropertiesFrom (node, nullptr);
-            parent.appendChild (added, undoManager);
+            counterpart = juce::ValueTree (child.getType());
+            counterpart.copyPropertiesFrom (child, nullptr);
+            frame.counterpart.appendChild (counterpart, undoManager);
         }
 
-        for (int i = node.getNumChildren(); --i >= 0;)
-            pending.push_back (node.getChild (i));
+        // (frame is not used past this point: the push may move it.)
+        if (child.getNumChildren() > 0)
+            frames.push_back (makeFrame (child, counterpart));
     }
 }
 

@@ -23,7 +23,8 @@ using NodePath = std::deque<std::pair<juce::Identifier, int>>;
     node. Matching target nodes take the source's property values; source nodes without a
     counterpart are appended (with their properties) as the last child of the matching parent.
     Nothing is removed or reordered. Differing root types write nothing. The source is not
-    changed, even when it and the target lie in one tree. */
+    changed, even when it and the target lie in one tree. One walk: time linear in the sizes of
+    both trees, however many siblings a node has. */
 void mergeValueTree (juce::ValueTree& target, const juce::ValueTree& source, juce::UndoManager* undoManager);
 
 /** The node of root's tree at path, or an invalid tree when a step does not resolve. */

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -131,6 +132,109 @@ TEST (TreeMerge, ListenersSeeEachChangeAndEqualValuesRecordNothing)
     EXPECT_EQ (recorder.changed, std::vector<juce::Identifier> { valueKey });
     EXPECT_EQ (undoManager.getNumActionsInCurrentTransaction(), 1);
     target.removeListener (&recorder);
+}
+
+/** The merge as a plain reference: each source node looked up again by its path from the root,
+    slow but plainly what the merge promises. */
+void referenceMerge (juce::ValueTree& target, const juce::ValueTree& source, juce::UndoManager* undoManager)
+{
+    const auto pathOf = [&source] (juce::ValueTree node)
+    {
+        plvq::NodePath path;
+        for (; node != source; node = node.getParent())
+        {
+            int ordinal = 0;
+            for (const auto& sibling : node.getParent())
+                if (sibling == node)
+                    break;
+                else if (sibling.getType() == node.getType())
+                    ++ordinal;
+            path.emplace_front (node.getType(), ordinal);
+        }
+        path.emplace_front (source.getType(), 0);
+        return path;
+    };
+
+    std::vector<juce::ValueTree> pending { source };
+    while (! pending.empty())
+    {
+        const auto node = pending.back();
+        pending.pop_back();
+        auto path = pathOf (node);
+        if (auto counterpart = plvq::findNodeByPath (path, target); counterpart.isValid())
+        {
+            for (int i = 0; i < node.getNumProperties(); ++i)
+                counterpart.setProperty (node.getPropertyName (i), node[node.getPropertyName (i)], undoManager);
+        }
+        else
+        {
+            path.pop_back();
+            auto parent = plvq::findNodeByPath (path, target);
+            if (! parent.isValid())
+                continue;
+            juce::ValueTree added (node.getType());
+            added.copyPropertiesFrom (node, nullptr);
+            parent.appendChild (added, undoManager);
+        }
+        for (int i = node.getNumChildren(); --i >= 0;)
+            pending.push_back (node.getChild (i));
+    }
+}
+
+/** Every change a tree's listeners hear, in order. */
+struct ChangeLog : juce::ValueTree::Listener
+{
+    juce::StringArray changes;
+    void valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& key) override
+    {
+        changes.add (node.getType() + "." + key + "=" + node[key].toString());
+    }
+    void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override
+    {
+        changes.add (parent.getType() + "+" + child.toXmlString());
+    }
+};
+
+TEST (TreeMerge, MatchesThePathByPathReferenceOnRandomTrees)
+{
+    std::mt19937 random (20240612u);
+    SCOPED_TRACE ("seed 20240612");
+    const juce::Identifier types[] = { "a", "b", "c" };
+    const juce::Identifier keys[] = { "p", "q" };
+
+    // Small trees of three types, so that same-type siblings interleave and counts differ.
+    const std::function<void (juce::ValueTree&, int)> grow = [&] (juce::ValueTree& node, int depth)
+    {
+        if (random() % 3 == 0)
+            node.setProperty (keys[random() % 2], static_cast<int> (random() % 4), nullptr);
+        const int numChildren = depth < 3 ? static_cast<int> (random() % 5) : 0;
+        for (int i = 0; i < numChildren; ++i)
+        {
+            juce::ValueTree child (types[random() % 3]);
+            grow (child, depth + 1);
+            node.appendChild (child, nullptr);
+        }
+    };
+
+    for (int round = 0; round < 300; ++round)
+    {
+        juce::ValueTree source ("r"), target ("r");
+        grow (source, 0);
+        grow (target, 0);
+        auto expected = target.createCopy();
+
+        ChangeLog heard, expectedHeard;
+        target.addListener (&heard);
+        expected.addListener (&expectedHeard);
+        juce::UndoManager undoManager;
+        plvq::mergeValueTree (target, source, &undoManager);
+        referenceMerge (expected, source, nullptr);
+
+        ASSERT_TRUE (target.isEquivalentTo (expected)) << "round " << round << "\n" << toXml (target) << toXml (expected);
+        ASSERT_EQ (heard.changes, expectedHeard.changes) << "round " << round;
+        target.removeListener (&heard);
+        expected.removeListener (&expectedHeard);
+    }
 }
 
 //==============================================================================
