@@ -9,8 +9,8 @@
 /** Damages XML text where the reader's checks look, as an attacker would: the declared size of
     "base64:" values (negative, beyond 32 bits, one byte past what the data holds, not a plain
     number) and extra attributes of that kind, and nesting padded with tag-like text inside
-    attribute values, comments, CDATA sections and processing instructions, from a few levels
-    around the limit to 100,000 (rarely), closed or not. Also the forms the reader refuses
+    attribute values, comments, CDATA sections and processing instructions, a few levels around
+    the limit or (rarely) 100,000, closed or not. Also the forms the reader refuses
     outright: a processing instruction followed by text in an element, declared and unknown
     entities. One or two changes per call, drawn from the caller's seeded juce::Random. */
 class XmlMutator
@@ -58,11 +58,13 @@ private:
     {
         static constexpr const char* openings[] = { "<n a=\"/>\">", "<n a='</n>'>", "<n><!-- </n> -->",
                                                     "<n><![CDATA[</n>]]>", "<n><?p </n>?>", "<n>" };
-        const int levels = random.nextInt(20) == 0 ? 100000 : depthLimit - 8 + random.nextInt(17);
+        // Mostly around the limit; the rare huge run costs megabytes of copying under the sanitizers.
+        const int levels = random.nextInt(100) == 0 ? 100000 : depthLimit - 8 + random.nextInt(17);
         const std::string opening = openings[pick(std::size(openings))];
         const bool closed = random.nextBool();
 
         std::string run;
+        run.reserve(static_cast<size_t>(levels) * (opening.size() + (closed ? 4 : 0)));
         for (int i = 0; i < levels; ++i)
             run += opening;
         for (int i = 0; closed && i < levels; ++i)
