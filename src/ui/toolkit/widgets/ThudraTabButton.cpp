@@ -1,0 +1,58 @@
+#include "ui/toolkit/widgets/ThudraTabButton.h"
+
+#include "frame/ColourKeys.h"
+#include "ui/toolkit/LookNFeel.h"
+#include "ui/toolkit/SchemeColour.h"
+
+ThudraTabButton::ThudraTabButton(const juce::String& caption) : juce::TextButton(caption)
+{
+    setSize(600, 400);
+}
+
+ThudraTabButton::~ThudraTabButton() = default;
+
+juce::Rectangle<float> ThudraTabButton::getShapeBounds() const
+{
+    const auto bounds = getLocalBounds().toFloat();
+    if (getToggleState())
+        return bounds;
+    const float inset = isDown() ? 2.0f : (isOver() ? 1.0f : 1.5f);
+    return bounds.reduced(juce::jmin(inset, bounds.getWidth() / 2.0f), juce::jmin(inset, bounds.getHeight() / 2.0f));
+}
+
+float ThudraTabButton::getCaptionHeight() const
+{
+    const auto side = static_cast<float>(orientation == 0 ? getHeight() : getWidth());
+    return juce::jlimit(0.1f, 10000.0f, side * 7.0f / 12.0f);
+}
+
+void ThudraTabButton::paint(juce::Graphics& g)
+{
+    const bool toggled = getToggleState();
+    const auto shape = getShapeBounds();
+    const bool left = isConnectedOnLeft(), right = isConnectedOnRight();
+    const bool top = isConnectedOnTop(), bottom = isConnectedOnBottom();
+
+    juce::Path outline;
+    outline.addRoundedRectangle(shape.getX(), shape.getY(), shape.getWidth(), shape.getHeight(), 6.0f, 6.0f,
+                                ! (left || top), ! (right || top), ! (left || bottom), ! (right || bottom));
+    g.setColour(plvq::getSchemeColour(this, toggled ? plvq::idBackgroundTop : plvq::idBackgroundMiddle));
+    g.fillPath(outline);
+
+    const auto textColour = plvq::getSchemeColour(this, plvq::idTextMain);
+    g.setColour(toggled ? textColour : textColour.withAlpha(static_cast<juce::uint8>(0xB3)));
+    g.setFont(juce::Font(plvq::LookNFeel::embeddedTypefaceName, getCaptionHeight(), juce::Font::plain)
+                  .withExtraKerningFactor(0.03f));
+    const auto caption = getButtonText().toUpperCase();
+    if (orientation == 0)
+    {
+        g.drawText(caption, shape + textOffset, juce::Justification::centred, false);
+        return;
+    }
+    juce::Graphics::ScopedSaveState state(g);
+    // (x, y) -> (width - y, x): the caption reads from top to bottom.
+    g.addTransform(juce::AffineTransform(0.0f, -1.0f, static_cast<float>(getWidth()), 1.0f, 0.0f, 0.0f));
+    const juce::Rectangle<float> turned(shape.getX() + textOffset.x, shape.getY() + textOffset.y, shape.getHeight(),
+                                        shape.getWidth());
+    g.drawText(caption, turned, juce::Justification::centred, false);
+}

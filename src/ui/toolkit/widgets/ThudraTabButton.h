@@ -1,0 +1,29 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** A page tab of the editor's header and of the sound editor: a text button painted as a rounded
+    tab in the scheme's colours ("backgroundtop" when selected, "backgroundmiddle" otherwise), its
+    caption in capitals, horizontal or turned to read downwards. Corners along connected edges are
+    square. An unselected tab shrinks by 1.5 px (1 while hovered, 2 while pressed).
+    Message thread only; sizes in pixels. */
+class ThudraTabButton : public juce::TextButton
+{
+public:
+    explicit ThudraTabButton(const juce::String& caption);
+    ~ThudraTabButton() override;
+
+    void paint(juce::Graphics& g) override;
+    void resized() override {}
+
+    /** The tab's shape for its state: the whole bounds when toggled, else shrunk by the inset. */
+    juce::Rectangle<float> getShapeBounds() const;
+    /** The caption's font height: 7/12 of the height (orientation 0) or width (1), 0.1..10000. */
+    float getCaptionHeight() const;
+
+    juce::Point<float> textOffset; ///< added to the caption's position
+    int orientation = 1;           ///< 0 horizontal caption, 1 turned 90 degrees clockwise
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ThudraTabButton)
+};
