@@ -1,0 +1,20 @@
+#include "ui/toolkit/widgets/VerticalLabel.h"
+
+namespace plvq
+{
+VerticalLabel::~VerticalLabel() = default;
+
+void VerticalLabel::paint(juce::Graphics& g)
+{
+    const auto colour = findColour(juce::Label::textColourId);
+    const auto factor = isEnabled() ? 1.0f : 0.5f; // isEnabled is false when any ancestor is disabled
+    const auto alpha = juce::jmin(255, juce::roundToInt((float) colour.getAlpha() * factor));
+    g.setColour(colour.withAlpha((juce::uint8) alpha));
+    g.setFont(getFont());
+    juce::Graphics::ScopedSaveState saved(g);
+    // (x, y) -> (width - y, x): the text reads top to bottom.
+    g.addTransform(juce::AffineTransform(0.0f, -1.0f, (float) getWidth(), 1.0f, 0.0f, 0.0f));
+    g.drawText(getText(), juce::Rectangle<float>(0.0f, 0.0f, (float) getHeight(), (float) getWidth()),
+               juce::Justification::centred, false);
+}
+} // namespace plvq
