@@ -76,6 +76,9 @@ inline const juce::Identifier idMin { "min" };
 inline const juce::Identifier idMax { "max" };
 inline const juce::Identifier idMinWidth { "minwidth" };
 
+// The private node through which a multi-tree widget adapter binds its widget.
+inline const juce::Identifier idProxy { "proxy" };
+
 // Keys of a "filter" band.
 inline const juce::Identifier idType { "type" };
 inline const juce::Identifier idEnabled { "enabled" };
