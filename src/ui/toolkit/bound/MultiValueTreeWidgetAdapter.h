@@ -6,7 +6,9 @@
 #include "frame/StandardRanges.h"
 #include "frame/ranges/ParameterRangeStrings.h"
 #include "ui/toolkit/bound/ComboBoxVT.h"
+#include "ui/toolkit/bound/DragLabelVT.h"
 #include "ui/toolkit/bound/RadioButtonsEnumHelperVT.h"
+#include "ui/toolkit/bound/vqKnobVT.h"
 
 #include <type_traits>
 
@@ -21,16 +23,18 @@ namespace plvq
     node is missing) the widget shows its mixed state ("...", or no radio button on), which stays
     while they keep differing and ends as soon as they agree.
 
-    W is ComboBoxVT or RadioButtonsEnumHelperVT. Message thread only. */
+    W is vqKnobVT, ComboBoxVT, DragLabelVT or RadioButtonsEnumHelperVT. Message thread only. */
 template <typename W>
 class MultiValueTreeWidgetAdapter : public W, public MultiValueTree::Listener
 {
 public:
+    static constexpr bool isKnob = std::is_base_of_v<vqKnobVT, W>;
     static constexpr bool isComboBox = std::is_base_of_v<ComboBoxVT, W>;
+    static constexpr bool isDragLabel = std::is_base_of_v<DragLabelVT, W>;
     static constexpr bool isRadioDriver = std::is_base_of_v<RadioButtonsEnumHelperVT, W>;
-    static_assert(isComboBox || isRadioDriver, "no multi-tree binding for this widget");
+    static_assert(isKnob || isComboBox || isDragLabel || isRadioDriver, "no multi-tree binding for this widget");
 
-    /** For the widgets that take a name (the radio driver takes none). */
+    /** With the widget's name (the radio driver takes none). */
     template <typename... Args>
     explicit MultiValueTreeWidgetAdapter(Args&&... args) : W(std::forward<Args>(args)...)
     {
@@ -38,51 +42,43 @@ public:
 
     ~MultiValueTreeWidgetAdapter() override { nodes.removeListener(this); }
 
-    /** For the choice box: a null range means the standard unit range; a range of choice names
-        fills the box with one item per name. */
+    /** For the knob and the choice box: a null range means the standard unit range; for the box a
+        range of choice names fills it with one item per name. */
     void attach(const MultiValueTree& newNodes, const juce::Identifier& propertyToEdit, const ParameterRange* range,
                 juce::UndoManager* undo)
     {
-        static_assert(isComboBox, "this widget is attached without a range");
+        static_assert(isKnob || isComboBox, "this widget is attached without a range");
         const juce::ScopedValueSetter<bool> attaching(guard, true);
-        const auto mixed = takeNodes(newNodes, propertyToEdit, undo);
-
-        if (mixed != W::isMixed())
-            W::setMixedValues(mixed);
-        W::undoManager = nullptr;
-        W::boundTree.removeListener(this);
-        W::boundTree = privateNode;
-        W::boundTree.addListener(this);
-        W::property = property;
-        if (const auto* names = dynamic_cast<const ParameterRangeStrings*>(range != nullptr ? range : &rangeZeroToOne))
+        const auto differ = takeNodes(newNodes, propertyToEdit, undo);
+        const auto* shownRange = range != nullptr ? range : &rangeZeroToOne;
+        if constexpr (isKnob)
         {
-            W::clear();
-            for (size_t i = 0; i < names->choices.size(); ++i)
-                W::addItem(names->choices[i], static_cast<int>(i), {});
+            W::setMixedValues(differ);
+            W::attach(privateNode, property, shownRange, nullptr);
         }
-        W::valueTreePropertyChanged(privateNode, property);
-        listenToNodes();
+        else
+        {
+            attachComboBox(differ, shownRange);
+        }
+        nodes.addListener(this);
     }
 
-    /** For the radio driver. */
+    /** For the drag label (always on the fade-time range) and the radio driver. */
     void attach(const MultiValueTree& newNodes, const juce::Identifier& propertyToEdit, juce::UndoManager* undo)
     {
-        static_assert(isRadioDriver, "this widget is attached with a range");
+        static_assert(isDragLabel || isRadioDriver, "this widget is attached with a range");
         const juce::ScopedValueSetter<bool> attaching(guard, true);
-        const auto mixed = takeNodes(newNodes, propertyToEdit, undo);
-
-        if (mixed != W::mixed)
+        const auto differ = takeNodes(newNodes, propertyToEdit, undo);
+        if constexpr (isDragLabel)
         {
-            W::mixed = mixed;
-            W::updateButtons();
+            W::setMixedValues(differ);
+            W::attach(privateNode, property, &rangeFadeTime, {}, nullptr, 0, {});
         }
-        W::undoManager = nullptr;
-        W::boundTree.removeListener(this);
-        W::boundTree = privateNode;
-        W::property = property;
-        W::boundTree.addListener(this);
-        W::updateButtons();
-        listenToNodes();
+        else
+        {
+            attachRadioDriver(differ);
+        }
+        nodes.addListener(this);
     }
 
     /** The private node changed: the user edited the widget. */
@@ -91,24 +87,13 @@ public:
         if (tree != privateNode || changed != property)
             return;
         W::valueTreePropertyChanged(tree, changed);
-        // While attach runs the widget only shows the private node; nothing reaches the real nodes
+        // While attach runs the widget only shows the private node: nothing reaches the real nodes
         // and the mixed display that attach set stays.
         if (guard)
             return;
         nodes.setProperty(property, privateNode.getProperty(property), undoManager);
-        if constexpr (isComboBox)
-        {
-            if (W::isMixed())
-                W::setMixedValues(false);
-        }
-        else
-        {
-            if (W::mixed)
-            {
-                W::mixed = false;
-                W::updateButtons();
-            }
-        }
+        if (isShownMixed())
+            showMixed(false);
     }
 
     /** One of the real nodes changed, or the adapter's own write completed. */
@@ -116,24 +101,17 @@ public:
     {
         if (changed != property)
             return;
-        bool mixed = false;
-        const auto value = nodes.getProperty(property, mixed);
+        bool differ = false;
+        const auto value = nodes.getProperty(property, differ);
         privateNode.setPropertyExcludingListener(this, property, value, nullptr);
-        if constexpr (isComboBox)
-        {
-            W::valueTreePropertyChanged(privateNode, property);
-            if (mixed != W::isMixed())
-                W::setMixedValues(mixed);
-        }
-        else
-        {
+        if constexpr (isRadioDriver)
             W::updateButtons();
-            if (mixed != W::mixed)
-            {
-                W::mixed = mixed;
-                W::updateButtons();
-            }
-        }
+        else
+            W::valueTreePropertyChanged(privateNode, property);
+        if constexpr (isKnob || isDragLabel)
+            W::setMixedValues(differ);
+        else if (differ != isShownMixed())
+            showMixed(differ);
     }
 
     void multiValueTreeChildAdded(MultiValueTree&, juce::ValueTree&, juce::ValueTree&) override {}
@@ -144,21 +122,74 @@ public:
     const juce::ValueTree& getPrivateNode() const noexcept { return privateNode; }
 
 private:
-    /** Steps shared by every attach: takes the nodes and shows their value in the private node
-        (without telling the widget). Returns whether the nodes disagree. */
+    /** Steps shared by every attach: takes the nodes and puts their value into the private node
+        without telling the widget. Returns whether the nodes disagree. */
     bool takeNodes(const MultiValueTree& newNodes, const juce::Identifier& propertyToEdit, juce::UndoManager* undo)
     {
         undoManager = undo;
         property = propertyToEdit;
         nodes.removeListener(this);
         nodes = newNodes;
-        bool mixed = false;
-        const auto value = nodes.getProperty(property, mixed);
+        bool differ = false;
+        const auto value = nodes.getProperty(property, differ);
         privateNode.setPropertyExcludingListener(this, property, value, nullptr);
-        return mixed;
+        return differ;
     }
 
-    void listenToNodes() { nodes.addListener(this); }
+    void attachComboBox(bool differ, const ParameterRange* range)
+    {
+        if (differ != W::isMixed())
+            W::setMixedValues(differ);
+        W::undoManager = nullptr;
+        W::boundTree.removeListener(this);
+        W::boundTree = privateNode;
+        W::boundTree.addListener(this);
+        W::property = property;
+        if (const auto* names = dynamic_cast<const ParameterRangeStrings*>(range))
+        {
+            W::clear();
+            for (size_t i = 0; i < names->choices.size(); ++i)
+                W::addItem(names->choices[i], static_cast<int>(i), {});
+            // Clearing the items also cleared the box's text: "..." goes back up.
+            if (W::isMixed())
+                W::setText(ComboBoxVT::mixedText, juce::dontSendNotification);
+        }
+        W::valueTreePropertyChanged(privateNode, property);
+    }
+
+    void attachRadioDriver(bool differ)
+    {
+        if (differ != W::mixed)
+            showMixed(differ);
+        W::undoManager = nullptr;
+        W::boundTree.removeListener(this);
+        W::boundTree = privateNode;
+        W::property = property;
+        W::boundTree.addListener(this);
+        W::updateButtons();
+    }
+
+    bool isShownMixed() const
+    {
+        if constexpr (isRadioDriver)
+            return W::mixed;
+        else
+            return W::isMixed();
+    }
+
+    /** The widget's own way of showing (or leaving) the mixed state. */
+    void showMixed(bool differ)
+    {
+        if constexpr (isRadioDriver)
+        {
+            W::mixed = differ;
+            W::updateButtons();
+        }
+        else
+        {
+            W::setMixedValues(differ);
+        }
+    }
 
     bool guard = false;
     juce::Identifier property;

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "frame/ranges/ParameterRange.h"
+#include "ui/toolkit/PluginComponent.h"
+#include "ui/toolkit/widgets/DragLabel.h"
+
+namespace plvq
+{
+/** The drag field bound to one numeric property of a node through a parameter range, as the
+    bound knob, with what a text field adds: the value text carries the unit (except "off"), may
+    be cut to its integer part, and shows the stored value times a display factor (typed values
+    are read in display units). An empty property makes it a plain value field that writes nothing.
+    A tree change always sets the position (no tolerance). On an invalid node it shows " - ".
+
+    Message thread only. */
+class DragLabelVT : public DragLabel, public juce::Slider::Listener, public PluginComponent
+{
+public:
+    explicit DragLabelVT(const juce::String& name);
+    ~DragLabelVT() override;
+
+    /** Binds (or rebinds) the field; the range must not be null. popupName, when not empty, is the
+        popup editor's title instead of labelText. */
+    void attach(const juce::ValueTree& tree, const juce::Identifier& property, const ParameterRange* range,
+                const juce::String& labelText, juce::UndoManager* undoManager, int titleWidth,
+                const juce::String& popupName);
+
+    /** Shows the value text cut at the first "." from now on. */
+    void setIntegerOnly(bool shouldBeIntegerOnly);
+    /** A new unit text, and the factor between stored values and the shown ones. */
+    void setUnitAndDisplayFactor(const juce::String& unit, float factor);
+
+    /** The range's text, cut when integer-only, with " " + unit unless it is "off" or the unit is empty. */
+    juce::String getTextForValue(float value) const;
+
+    void labelTextChanged(juce::Label* label) override;
+    void sliderValueChanged(juce::Slider* slider) override;
+    void valueTreePropertyChanged(juce::ValueTree& tree, const juce::Identifier& property) override;
+
+    static constexpr const char* unboundText = " - ";
+
+protected:
+    juce::ValueTree boundTree;
+    juce::Identifier property;
+    const ParameterRange* parameterRange = nullptr;
+    bool integerOnly = false;
+    float displayFactor = 1.0f;
+    juce::UndoManager* undoManager = nullptr;
+
+private:
+    void showAgain();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(DragLabelVT)
+};
+} // namespace plvq
