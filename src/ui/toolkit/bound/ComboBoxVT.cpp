@@ -2,7 +2,7 @@
 
 namespace plvq
 {
-ComboBoxVT::ComboBoxVT(const juce::String& name) : juce::ComboBox(name)
+ComboBoxVT::ComboBoxVT(const juce::String& name) : ComboBoxLargeItems(name)
 {
     juce::ComboBox::addListener(this);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/toolkit/PluginComponent.h"
+#include "ui/toolkit/widgets/ComboBoxLargeItems.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -14,7 +15,7 @@ namespace plvq
     The user's choice of an added value is written with the undo manager; a change of the property
     selects the item without notification, except while the box stands for several differing
     values ("..."). Bound by its multi-tree adapter. Message thread only. */
-class ComboBoxVT : public juce::ComboBox, public PluginComponent, public juce::ComboBox::Listener
+class ComboBoxVT : public ComboBoxLargeItems, public PluginComponent, public juce::ComboBox::Listener
 {
 public:
     explicit ComboBoxVT(const juce::String& name);

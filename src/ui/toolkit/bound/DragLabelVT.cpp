@@ -112,6 +112,7 @@ void DragLabelVT::labelTextChanged(juce::Label* label)
     // A zero factor would turn every typed value into infinity.
     const auto value = displayFactor != 0.0f ? typed / displayFactor : typed;
     setValueText(getTextForValue(value * displayFactor));
+    valueLabel.setText(mixed ? juce::String("...") : valueText, juce::dontSendNotification); // not the typed text
     if (boundTree.isValid() && ! property.isNull())
     {
         boundTree.setProperty(property, static_cast<double>(value), undoManager);

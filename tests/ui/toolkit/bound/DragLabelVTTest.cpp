@@ -1,0 +1,96 @@
+#include "frame/ProductRanges.h"
+#include "ui/toolkit/bound/BoundWidgetFixture.h"
+#include "ui/toolkit/bound/DragLabelVT.h"
+
+namespace
+{
+const juce::Identifier idStart { "start" };
+
+class DragLabelVTTest : public testing_support::BoundWidgetTest
+{
+protected:
+    const plvq::ParameterRange plain { "ms", 0.0f, 100.0f };
+    plvq::DragLabelVT field { "start" };
+
+    void typeText(const juce::String& text) { field.valueLabel.setText(text, juce::sendNotificationSync); }
+};
+
+TEST_F(DragLabelVTTest, ValueTextCarriesTheUnitExceptOff)
+{
+    struct Case
+    {
+        const plvq::ParameterRange* range;
+        bool integerOnly;
+        juce::String unit;
+        float value;
+        juce::String expected;
+    };
+    const Case cases[] = {
+        { &plain, false, "ms", 12.5f, "12.5 ms" },
+        { &plain, true, "ms", 12.5f, "12 ms" },
+        { &plain, false, "", 12.5f, "12.5" },
+        { &plain, true, "", 0.25f, "0" },
+        { &rangeFadeTime, false, "ms", 0.0f, "off" },
+    };
+    for (const auto& c : cases)
+    {
+        field.attach(node, idStart, c.range, "start", nullptr, 33, "Start");
+        field.setIntegerOnly(c.integerOnly);
+        field.setUnitAndDisplayFactor(c.unit, 1.0f);
+        EXPECT_EQ(field.getTextForValue(c.value), c.expected) << c.value;
+    }
+}
+
+TEST_F(DragLabelVTTest, AttachShowsTheNodeOrABlankDash)
+{
+    node.setProperty(idStart, 25.0, nullptr);
+    field.attach(node, idStart, &plain, "start", &undoManager(), 33, "Start");
+    EXPECT_EQ(field.titleText, "Start");
+    EXPECT_EQ(field.titleLabel.getText(), "start");
+    EXPECT_EQ(field.titleWidth, 33);
+    EXPECT_EQ(field.valueLabel.getText(), plain.getTextForValue(25.0f) + " ms");
+
+    field.attach({}, idStart, &plain, "end", &undoManager(), 20, {});
+    EXPECT_EQ(field.titleText, "end");
+    EXPECT_EQ(field.valueLabel.getText(), " - ");
+    field.setValue(0.8, juce::sendNotificationSync);
+    EXPECT_DOUBLE_EQ(static_cast<double>(node[idStart]), 25.0) << "an unbound field wrote";
+    EXPECT_FALSE(anythingToUndo());
+}
+
+TEST_F(DragLabelVTTest, DisplayFactorScalesTextAndTypedValues)
+{
+    const plvq::ParameterRange fraction { "", 0.0f, 100.0f }; // in display units
+    node.setProperty(idStart, 0.25, nullptr);
+    field.attach(node, idStart, &fraction, "start", &undoManager(), 33, {});
+    field.setUnitAndDisplayFactor("%", 100.0f);
+    EXPECT_EQ(field.valueLabel.getText(), fraction.getTextForValue(25.0f) + " %");
+
+    for (const auto mixed : { false, true })
+    {
+        field.setMixedValues(mixed);
+        testing_support::UndoSnapshot snapshot(root, undoManager());
+        typeText("50");
+        EXPECT_DOUBLE_EQ(static_cast<double>(node[idStart]), 0.5);
+        EXPECT_EQ(field.valueLabel.getText(), mixed ? "..." : fraction.getTextForValue(50.0f) + " %");
+    }
+    field.setMixedValues(false);
+    EXPECT_EQ(field.valueLabel.getText(), fraction.getTextForValue(50.0f) + " %");
+}
+
+TEST_F(DragLabelVTTest, DragWritesOnceAndTreeChangesDoNotEcho)
+{
+    node.setProperty(idStart, 10.0, nullptr);
+    field.attach(node, idStart, &plain, "start", &undoManager(), 33, {});
+    testing_support::UndoSnapshot snapshot(root, undoManager());
+    field.setValue(0.4, juce::sendNotificationSync);
+    EXPECT_NEAR(static_cast<double>(node[idStart]), 40.0, 1e-4);
+    EXPECT_TRUE(snapshot.oneUndoRestores());
+    EXPECT_NEAR(field.getValue(), 0.1, 1e-6);
+
+    undoManager().clearUndoHistory();
+    node.setProperty(idStart, 70.0, nullptr);
+    EXPECT_NEAR(field.getValue(), 0.7, 1e-6);
+    EXPECT_FALSE(anythingToUndo());
+}
+} // namespace
