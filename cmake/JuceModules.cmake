@@ -35,3 +35,12 @@ set_target_properties(juce_modules PROPERTIES
     VISIBILITY_INLINES_HIDDEN ON
     C_VISIBILITY_PRESET hidden
     CXX_VISIBILITY_PRESET hidden)
+
+# The Standalone offers JACK beside ALSA. Only the audio-devices module reads JUCE_JACK, so it is
+# set on that one source: JUCE needs JACK's headers (libjack-jackd2-dev) and opens libjack.so.0
+# when the JACK device type is first used, so nothing links against JACK. The JACK client takes
+# the product's name (JUCE's default outside a plug-in target is "JUCEJack").
+get_target_property(juce_audio_devices_path juce::juce_audio_devices INTERFACE_JUCE_MODULE_PATH)
+set_source_files_properties("${juce_audio_devices_path}/juce_audio_devices/juce_audio_devices.cpp"
+    PROPERTIES COMPILE_DEFINITIONS "JUCE_JACK=1;JUCE_JACK_CLIENT_NAME=\"${PROJECT_NAME}\"")
+
