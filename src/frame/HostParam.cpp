@@ -27,9 +27,22 @@ float toOwnUnits(const juce::var& v, float fallback)
 } // namespace
 
 HostParam::HostParam(int slot)
-    : juce::AudioProcessorParameterWithID(juce::ParameterID("param" + juce::String(slot), 1), reservedName)
+    : juce::RangedAudioParameter(juce::ParameterID("param" + juce::String(slot), 1), reservedName),
+      normalisableRange(makeNormalisableRange(ownRange))
 {
     range.store(&ownRange);
+}
+
+juce::NormalisableRange<float> HostParam::makeNormalisableRange(const ParameterRange& source)
+{
+    const auto* r = &source;
+    const float lowest = std::min(source.start, source.end);
+    const float highest = std::max(source.start, source.end);
+    const auto fromPosition = [r](float, float, float position) { return r->convertFrom0to1(position); };
+    const auto toPosition = [r](float, float, float v) { return r->convertTo0to1(v); };
+    const auto snap = [lowest, highest](float, float, float v)
+    { return std::isnan(v) ? lowest : std::clamp(v, lowest, highest); };
+    return { lowest, highest, fromPosition, toPosition, snap };
 }
 
 HostParam::~HostParam()
@@ -52,6 +65,7 @@ void HostParam::bind(PluginProcessor* owner,
     tree = boundTree;
     property = boundProperty;
     range.store(boundRange != nullptr ? boundRange : &ownRange);
+    normalisableRange = makeNormalisableRange(getRange());
     name = fullName;
     shortName = abbreviatedName.isEmpty() ? fullName : abbreviatedName;
     index = hostIndex;
@@ -78,7 +92,7 @@ void HostParam::valueTreePropertyChanged(juce::ValueTree& node, const juce::Iden
 
     value.store(toOwnUnits(node.getProperty(property), value.load()));
 
-    if (processor != nullptr)
+    if (processor != nullptr && shownToHost)
         processor->sendParameterChangeToHost(index, getValue());
 }
 

@@ -22,13 +22,23 @@ class PluginProcessor;
     Unbound (from construction until bind) it reports the name "reserved", no unit, a linear
     range 0..1 and the value 0.
 
-    Threads: bind, the tree callback and writeHostValueToTree on the message thread. The host may
+    To wrappers that speak in the property's own units (LV2, whose hosts see each parameter's
+    real range and send values in it) it is a ranged parameter: its normalisable range spans the
+    range's bounds, lowest first, and maps through the range itself, so a downward range (a
+    retrigger level from 40 dB down to 1 dB) keeps its direction.
+
+    A parameter can be kept from the host (setShownToHost): it still follows the tree, but tree
+    changes are not announced to the host. The LV2 build does that with the bypass slot, whose
+    place the host's own enabled port takes.
+
+    Threads: bind, setShownToHost, the tree callback and writeHostValueToTree on the message
+    thread (bind only before the host sees the parameter). The host may
     call setValue, getValue, getDefaultValue, getText and the other queries from any thread, the
     audio thread included: value and changedByHost are atomics, the hand-over from the host's
     threads to the message thread. Every normalised value handed to the host is finite and
     within 0..1, whatever the tree or a loaded state holds.
 */
-class HostParam : public juce::ValueTree::Listener, public juce::AudioProcessorParameterWithID
+class HostParam : public juce::ValueTree::Listener, public juce::RangedAudioParameter
 {
 public:
     explicit HostParam(int slot);
@@ -53,6 +63,12 @@ public:
     const ParameterRange& getRange() const noexcept { return *range.load(); }
     /** The cached value in the property's own units. */
     float getValueInOwnUnits() const noexcept { return value.load(); }
+
+    /** False keeps the host from hearing of tree changes; true by default. */
+    void setShownToHost(bool shown) noexcept { shownToHost = shown; }
+    bool isShownToHost() const noexcept { return shownToHost; }
+    /** The bound range's bounds, lowest first, mapping through the range. */
+    const juce::NormalisableRange<float>& getNormalisableRange() const override { return normalisableRange; }
 
     /** Timer work on the message thread: when the host has set a value since the last call and
         the parameter is bound, writes it into the tree as a double, without undo, and returns
@@ -95,6 +111,11 @@ private:
     int index = -1;
     std::atomic<const ParameterRange*> range { nullptr };
     ParameterRange ownRange { juce::String(), 0.0f, 1.0f };
+    juce::NormalisableRange<float> normalisableRange;
+    bool shownToHost = true;
+
+    /** The normalisable range of a parameter range (see the class comment). */
+    static juce::NormalisableRange<float> makeNormalisableRange(const ParameterRange& source);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(HostParam)
 };

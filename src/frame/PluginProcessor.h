@@ -51,6 +51,9 @@ public:
         double step = 0.0;
         double samplesLeft = 0.0;
         double length = 2048.0;
+        /** Without a bypass parameter the host's choice is known only with the first block after
+            prepareToPlay, which starts settled in it. */
+        bool settleOnNextChunk = false;
     };
 
     /** Longest chunk the product's process hook ever sees. */
@@ -67,6 +70,8 @@ public:
     void prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     void processBlock(juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi) override;
+    /** With a bypass parameter the parameter decides, as in processBlock; without one (the LV2
+        build, whose host switches with its enabled port) the block fades to the dry path. */
     void processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     void processBlockBypassed(juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi) override;
     bool acceptsMidi() const override;
@@ -148,6 +153,10 @@ public:
                            int index);
     /** Tells the host about a tree change, inside a change gesture. */
     void sendParameterChangeToHost(int index, float normalisedValue);
+    /** Tells the host the value of every bound parameter it is shown, without a gesture. The LV2
+        build calls it from prepareToPlay: its wrapper reports values only when told of them, and
+        LV2 hosts cannot ask, so without it they would show the description's defaults. */
+    void announceHostParameterValues();
 
     //==============================================================================
     // State and presets (message thread)
@@ -221,6 +230,9 @@ public:
     std::set<int> openGestures;
     std::vector<HostParam*> hostParameters;
     BypassFade bypassFade;
+    /** Without a bypass parameter: whether the host asked for the block to be bypassed
+        (processBlockBypassed); audio thread. */
+    bool hostBypassRequested = false;
     juce::AudioBuffer<float> dryBufferFloat;
     juce::AudioBuffer<double> dryBufferDouble;
     double runningTime = 0.0;

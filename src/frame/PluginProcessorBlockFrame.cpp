@@ -1,5 +1,6 @@
 // The block frame of plvq::PluginProcessor: stream settings into the tree, chunks of at most
-// 1024 samples with re-timed MIDI, and the 40 ms soft-bypass crossfade against the dry path.
+// 1024 samples with re-timed MIDI, and the 40 ms soft-bypass crossfade against the dry path,
+// driven by the bypass parameter or, without one, by the host's choice of processBlockBypassed.
 // prepareToPlay runs on the message thread (or a host thread holding the message-manager lock);
 // everything else here runs on the audio thread and never allocates, locks or touches the tree.
 
@@ -35,42 +36,43 @@ void PluginProcessor::prepareToPlay(double sampleRate, int)
 
     prepare(sampleRate, maxChunkSamples);
 
-    if (auto* bypass = getBypassParameter())
-    {
-        // Start settled in the state the bypass parameter asks for, with no fade running.
-        const double target = isBypassOn(*bypass) ? 1.0 : 0.0;
-        bypassFade.length = std::max(1.0, std::trunc(sampleRate * bypassFadeSeconds));
-        bypassFade.gain = target;
-        bypassFade.target = target;
-        bypassFade.samplesLeft = 0.0;
-    }
+    // Start settled in the state the bypass parameter asks for, with no fade running; without a
+    // parameter, in the state the host asks for with the first block.
+    auto* bypass = getBypassParameter();
+    const double target = bypass != nullptr && isBypassOn(*bypass) ? 1.0 : 0.0;
+    bypassFade.length = std::max(1.0, std::trunc(sampleRate * bypassFadeSeconds));
+    bypassFade.gain = target;
+    bypassFade.target = target;
+    bypassFade.samplesLeft = 0.0;
+    bypassFade.settleOnNextChunk = bypass == nullptr;
+
+    if (wrapperType == wrapperType_LV2)
+        announceHostParameterValues();
 }
 
 void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    hostBypassRequested = false;
     processInChunks(buffer, midi);
 }
 
 void PluginProcessor::processBlock(juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
 {
+    hostBypassRequested = false;
     processInChunks(buffer, midi);
 }
 
 void PluginProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    // With a bypass parameter the crossfade follows it; without one the block is simply dry.
-    if (getBypassParameter() != nullptr)
-        processInChunks(buffer, midi);
-    else
-        processDryPath(buffer);
+    // The crossfade follows the bypass parameter, or without one the host's call.
+    hostBypassRequested = true;
+    processInChunks(buffer, midi);
 }
 
 void PluginProcessor::processBlockBypassed(juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
 {
-    if (getBypassParameter() != nullptr)
-        processInChunks(buffer, midi);
-    else
-        processDryPath(buffer);
+    hostBypassRequested = true;
+    processInChunks(buffer, midi);
 }
 
 //==============================================================================
@@ -148,14 +150,16 @@ void PluginProcessor::processWithBypassFadeImpl(juce::AudioBuffer<Sample>& buffe
                                                 juce::AudioBuffer<Sample>& dryBuffer)
 {
     auto* bypass = getBypassParameter();
-    if (bypass == nullptr)
-    {
-        process(buffer, midi);
-        return;
-    }
-
     auto& fade = bypassFade;
-    const double target = isBypassOn(*bypass) ? 1.0 : 0.0;
+    const double target = (bypass != nullptr ? isBypassOn(*bypass) : hostBypassRequested) ? 1.0 : 0.0;
+
+    if (fade.settleOnNextChunk)
+    {
+        fade.settleOnNextChunk = false;
+        fade.gain = target;
+        fade.target = target;
+        fade.samplesLeft = 0.0;
+    }
 
     // A change while a fade runs starts a new fade from the current gain, again `length` long.
     if (target != fade.target)

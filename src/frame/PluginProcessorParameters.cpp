@@ -79,6 +79,13 @@ void PluginProcessor::sendParameterChangeToHost(int index, float normalisedValue
     parameter->sendValueChangedMessageToListeners(HostParam::toHostValue(normalisedValue));
 }
 
+void PluginProcessor::announceHostParameterValues()
+{
+    for (auto* parameter : hostParameters)
+        if (parameter->isBound() && parameter->isShownToHost())
+            parameter->sendValueChangedMessageToListeners(parameter->getValue());
+}
+
 void PluginProcessor::updateGuiData()
 {
     if (loadingPresetFile.load())

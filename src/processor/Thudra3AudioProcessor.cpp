@@ -56,6 +56,9 @@ Thudra3AudioProcessor::Thudra3AudioProcessor() : plvq::PluginProcessor(numHostPa
     analyzerAfterFilters->setFftSize(initialFftSize);
 
     createStateTree();
+    // The LV2 host's enabled port takes the bypass slot's place; hosts never see the slot.
+    if (wrapperType == wrapperType_LV2)
+        hostParameters[static_cast<size_t>(bypassParameterIndex)]->setShownToHost(false);
 
     // The frame rate follows "guirate" (a user-wide setting, so it exists already).
     const auto frameRate = BlockSettings::displayRateFor(
@@ -108,7 +111,9 @@ juce::int32 Thudra3AudioProcessor::getAAXPluginIDForMainBusConfig(const juce::Au
 
 juce::AudioProcessorParameter* Thudra3AudioProcessor::getBypassParameter() const
 {
-    if (hostParameters.size() <= static_cast<size_t>(bypassParameterIndex))
+    // An LV2 host bypasses through its own enabled port: the wrapper would otherwise write the
+    // bypass parameter (and tell the host of it) on every block.
+    if (wrapperType == wrapperType_LV2 || hostParameters.size() <= static_cast<size_t>(bypassParameterIndex))
         return nullptr;
     return hostParameters[static_cast<size_t>(bypassParameterIndex)];
 }

@@ -90,7 +90,8 @@ public:
     juce::int32 getAAXPluginIDForMainBusConfig(const juce::AudioChannelSet& mainInputLayout,
                                                const juce::AudioChannelSet& mainOutputLayout,
                                                bool idForAudioSuite) const override;
-    /** Host parameter 6, "bypass", or none when the list has no slot 6. */
+    /** Host parameter 6, "bypass"; none in the LV2 build, whose host bypasses through its own
+        enabled port (processBlockBypassed), or when the list has no slot 6. */
     juce::AudioProcessorParameter* getBypassParameter() const override;
 
     void releaseResources() override {}

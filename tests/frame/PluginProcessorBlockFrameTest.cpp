@@ -183,6 +183,9 @@ struct FadeCase
     int totalSamples;
     std::vector<std::pair<int, bool>> switches; ///< (host sample at which the switch is set, on)
     int expectedFadesFinished;
+    /** No bypass parameter: the host switches by calling processBlockBypassed (as LV2 hosts do
+        with their enabled port), and the first block starts settled in the host's choice. */
+    bool byHostCall = false;
 };
 
 class BypassCrossfade : public ::testing::TestWithParam<FadeCase>
@@ -193,7 +196,7 @@ class BypassCrossfade : public ::testing::TestWithParam<FadeCase>
 TEST_P(BypassCrossfade, OutputFollowsTheLinearFadeModel)
 {
     const auto& param = GetParam();
-    BaseTestProcessor processor(0, true);
+    BaseTestProcessor processor(0, ! param.byHostCall);
     processor.useProcessedValue = true;
     processor.processedValue = 0.25f;
     processor.prepareToPlay(param.sampleRate, param.blockSamples);
@@ -202,11 +205,16 @@ TEST_P(BypassCrossfade, OutputFollowsTheLinearFadeModel)
     constexpr double dryLeft = 1.0, dryRight = -0.5;
 
     size_t nextSwitch = 0;
+    bool bypassed = false;
     juce::MidiBuffer midi;
     for (int blockStart = 0; blockStart < param.totalSamples; blockStart += param.blockSamples)
     {
         while (nextSwitch < param.switches.size() && param.switches[nextSwitch].first <= blockStart)
-            processor.bypassSwitch->value = param.switches[nextSwitch++].second ? 1.0f : 0.0f;
+            bypassed = param.switches[nextSwitch++].second;
+        if (param.byHostCall && blockStart == 0)
+            model.gain = model.target = bypassed ? 1.0 : 0.0;
+        if (! param.byHostCall)
+            processor.bypassSwitch->value = bypassed ? 1.0f : 0.0f;
 
         const int numSamples = std::min(param.blockSamples, param.totalSamples - blockStart);
         juce::AudioBuffer<float> buffer(2, numSamples);
@@ -215,12 +223,15 @@ TEST_P(BypassCrossfade, OutputFollowsTheLinearFadeModel)
             buffer.setSample(0, i, static_cast<float>(dryLeft));
             buffer.setSample(1, i, static_cast<float>(dryRight));
         }
-        processor.processBlock(buffer, midi);
+        if (param.byHostCall && bypassed)
+            processor.processBlockBypassed(buffer, midi);
+        else
+            processor.processBlock(buffer, midi);
 
         for (int i = 0; i < numSamples; ++i)
         {
             if (i % 1024 == 0)
-                model.readSwitch(processor.bypassSwitch->value != 0.0f);
+                model.readSwitch(bypassed);
             const double gainBefore = model.gain;
             const double expectedLeft = 0.25 * (1.0 - gainBefore) + dryLeft * gainBefore;
             const double expectedRight = 0.25 * (1.0 - gainBefore) + dryRight * gainBefore;
@@ -248,7 +259,11 @@ INSTANTIATE_TEST_SUITE_P(
         FadeCase { "ReversedHalfway", 44100.0, 441, 6000, { { 0, true }, { 882, false } }, 1 },
         // Reversed twice inside fades, with odd block sizes.
         FadeCase { "ReversedTwice", 44100.0, 300, 9000, { { 0, true }, { 600, false }, { 1200, true } }, 1 },
-        FadeCase { "NoSwitchNoFade", 44100.0, 512, 2048, {}, 0 }),
+        FadeCase { "NoSwitchNoFade", 44100.0, 512, 2048, {}, 0 },
+        FadeCase { "HostCallOnThenOff", 44100.0, 256, 8192, { { 256, true }, { 4096, false } }, 2, true },
+        FadeCase { "HostCallReversedHalfway", 48000.0, 480, 6000, { { 480, true }, { 1440, false } }, 1, true },
+        // Bypassed from the first block on: dry from sample 0, no fade.
+        FadeCase { "HostCallBypassedFromTheStart", 44100.0, 512, 4096, { { 0, true }, { 2048, false } }, 1, true }),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(BypassCrossfade, ReversalReturnsFromHalfOverAFullLength)

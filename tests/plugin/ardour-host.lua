@@ -10,13 +10,14 @@
 local phase, dir, format, pluginId, dryLevelIri = arg[1], arg[2], arg[3], arg[4], arg[5]
 local sessionName = "hostcheck"
 local trackName = "Drums"
-local hostParameterCount = 19
--- Host value written before saving and expected after reopening; any value away from the
--- default works, 0.3 is exact enough in float to compare within 1e-4.
-local savedValue = 0.3
--- Wait after a change before measuring: the 40 ms bypass crossfade, the plug-in's timer that
--- carries host values into its tree and its gain ramps are all well inside it, with room for a
--- busy machine (the dummy backend runs in real time).
+-- VST3 shows all 19 slots; LV2 hosts see 18 properties, the bypass slot being the lv2:enabled port.
+local hostParameterCount = (format == "VST3") and 19 or 18
+-- Host value written before saving and expected after reopening, away from the default: VST3
+-- values are normalised (0.3 is exact enough in float to compare within 1e-4), LV2 values are
+-- in the parameter's own unit (dB).
+local savedValue = (format == "VST3") and 0.3 or -10.0
+-- Wait after a change before measuring: the 40 ms bypass crossfade and the 2 ms gain ramps are
+-- well inside it, with room for a busy machine (the dummy backend runs in real time).
 local settleSeconds = 0.5
 -- The output level measured before saving, read back by the reopening process.
 local levelFile = dir .. "/dry-level-output-db.txt"
@@ -85,8 +86,23 @@ local function startEngine()
     check(AudioEngine:set_device_name("Sine Wave") == 0, "dummy backend has no sine device")
 end
 
--- One host parameter by its label: VST3 parameters are Ardour input controls found by label;
--- LV2 parameters are properties found by the IRI the caller looked up in the bundle.
+-- The automation control of one host parameter: for VST3 the control named by its label, for
+-- LV2 the property found by the IRI the caller looked up in the bundle.
+local function automationControl(proc, label, iri)
+    local name = (format == "VST3") and label or ("property-" .. tostring(iri))
+    local automatable = proc:to_automatable()
+    for p in automatable:all_automatable_params():iter() do
+        local control = automatable:automation_control(p, false)
+        if not control:isnil() and control:name() == name then
+            return control
+        end
+    end
+    error(format .. ": no automation control for " .. label .. " (" .. name .. ")", 0)
+end
+
+-- One host parameter by its label: VST3 parameters are Ardour input controls found by label,
+-- with normalised values; LV2 parameters are properties, with values in their own unit. top()
+-- is the top of the range.
 local function hostParameter(proc, label, iri)
     if format == "VST3" then
         local index = findControl(controlInputs(proc), label)
@@ -98,21 +114,21 @@ local function hostParameter(proc, label, iri)
             get = function()
                 return ARDOUR.LuaAPI.get_processor_param(proc, index, true)
             end,
+            top = function()
+                return 1.0
+            end,
         }
     end
-    local control = nil
-    for _, c in ipairs(propertyControls(proc)) do
-        if c:name() == "property-" .. tostring(iri) then
-            control = c
-        end
-    end
-    check(control ~= nil, "no parameter property for " .. label .. " (" .. tostring(iri) .. ")")
+    local control = automationControl(proc, label, iri)
     return {
         set = function(value)
             control:set_value(value, PBD.GroupControlDisposition.NoGroup)
         end,
         get = function()
             return control:get_value()
+        end,
+        top = function()
+            return control:upper()
         end,
     }
 end
@@ -181,9 +197,9 @@ local function createPhase()
     insert:enable(true)
 
     -- A host write reaches the audio: Dry Level at the top of its range, +20 dB, lifts the
-    -- dry signal 20 dB above the input (host values reach the plug-in's tree on its timer).
+    -- dry signal 20 dB above the input.
     local dryLevel = hostParameter(proc, "Dry Level", dryLevelIri)
-    dryLevel.set(1)
+    dryLevel.set(dryLevel.top())
     sleep(settleSeconds)
     local dryDb = maxPeakDb(track, 0.3)
     print(string.format("track output with Dry Level at +20 dB: %.2f dBFS", dryDb))

@@ -42,6 +42,17 @@ const Slot slots[] = {
     { 18, "params", &idDryWet, "Output Mix", "OutMix", "%", 1.0f, 0 },
 };
 
+/** What a host hears of parameter changes. */
+struct HostRecorder : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float value) override
+    {
+        changes.emplace_back(index, value);
+    }
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+    std::vector<std::pair<int, float>> changes;
+};
+
 juce::ValueTree boundNode(Thudra3AudioProcessor& processor, const juce::String& node)
 {
     if (node == "params")
@@ -101,15 +112,7 @@ TEST_F(HostParameters, AutomationReachesTheTreeOnTheTimerAndBypassReachesTheHost
     processor.timerCallback();
     EXPECT_DOUBLE_EQ(FreshDataFolder::threshold(processor), -70.0);
 
-    struct Recorder : juce::AudioProcessorListener
-    {
-        void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float value) override
-        {
-            changes.emplace_back(index, value);
-        }
-        void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
-        std::vector<std::pair<int, float>> changes;
-    } host;
+    HostRecorder host;
     processor.addListener(&host);
 
     processor.paramsTree.setProperty(idBypass, true, nullptr);
@@ -119,5 +122,56 @@ TEST_F(HostParameters, AutomationReachesTheTreeOnTheTimerAndBypassReachesTheHost
     EXPECT_EQ(processor.getBypassParameter()->getValue(), 1.0f);
 
     processor.removeListener(&host);
+}
+
+TEST_F(HostParameters, TheLv2BuildLeavesBypassToTheHostAndAnnouncesEveryValueAtPrepare)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_LV2);
+    Thudra3AudioProcessor processor;
+    juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Undefined);
+    ASSERT_EQ(processor.wrapperType, juce::AudioProcessor::wrapperType_LV2);
+    EXPECT_EQ(processor.getBypassParameter(), nullptr) << "the host's enabled port is the bypass";
+
+    // The wrapper reports a value only when told of it and LV2 hosts cannot ask: prepare tells
+    // it every bound value once, the bypass slot's and the reserved slots' aside.
+    HostRecorder host;
+    processor.addListener(&host);
+    processor.prepareToPlay(48000.0, 512);
+    std::vector<std::pair<int, float>> expected;
+    for (const int slot : { 0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 12, 13, 18 })
+        expected.emplace_back(slot, processor.hostParameters[static_cast<size_t>(slot)]->getValue());
+    EXPECT_EQ(host.changes, expected);
+
+    // Afterwards only changes reach the host, and never one of the hidden bypass slot.
+    host.changes.clear();
+    processor.paramsTree.setProperty(idBypass, true, nullptr);
+    processor.paramsTree.setProperty(idLevelDry, -6.0, nullptr);
+    ASSERT_EQ(host.changes.size(), 1u);
+    EXPECT_EQ(host.changes[0].first, 0);
+    processor.removeListener(&host);
+
+    // Bypassed by the host from the first block: the input passes unchanged, the slot's value
+    // notwithstanding; processing again fades the dry input out (Dry Level -6 dB becomes audible
+    // as a change).
+    juce::AudioBuffer<float> buffer(2, 512);
+    juce::MidiBuffer midi;
+    const auto fill = [&buffer]
+    {
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                buffer.setSample(channel, i, 0.25f);
+    };
+    fill();
+    processor.processBlockBypassed(buffer, midi);
+    EXPECT_EQ(buffer.getMagnitude(0, 512), 0.25f);
+    EXPECT_EQ(buffer.getSample(1, 0), 0.25f);
+    EXPECT_EQ(buffer.getSample(1, 511), 0.25f);
+
+    for (int block = 0; block < 4; ++block)
+    {
+        fill();
+        processor.processBlock(buffer, midi);
+    }
+    EXPECT_NEAR(buffer.getSample(0, 511), 0.25f * juce::Decibels::decibelsToGain(-6.0f), 1.0e-3f);
 }
 } // namespace

@@ -1,7 +1,10 @@
 // Writes the LV2 bundle's Turtle files at build time, as JUCE's own manifest helper does, but
 // with HOME and the XDG folders pointed at a private temporary folder: writing the manifest
 // constructs the processor, and a processor writes its data folder (settings file, "Init"
-// preset), which must never land in the home folder of whoever runs the build.
+// preset), which must never land in the home folder of whoever runs the build. Then refines the
+// plug-in description with what the processor knows (Lv2DescriptionRefiner).
+
+#include "Lv2DescriptionRefiner.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -32,7 +35,16 @@ int main(int argc, const char** argv)
     setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
     setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
 
-    const int result = juceLv2TurtleDumpMain(argc, argv);
+    int result = juceLv2TurtleDumpMain(argc, argv);
+    if (result == 0)
+    {
+        std::string error;
+        if (! Lv2DescriptionRefiner::refineBundle(argv[1], error))
+        {
+            std::fprintf(stderr, "lv2-manifest-helper: %s\n", error.c_str());
+            result = 1;
+        }
+    }
     std::error_code ignored;
     std::filesystem::remove_all(home, ignored);
     return result;
