@@ -1,10 +1,13 @@
 -- Runs inside Ardour's headless Lua interpreter (ardourN-lua) with the dummy audio backend.
---   ardour7-lua ardour-host.lua create|reopen <session dir> <VST3|LV2> <plug-in id> [Dry Level IRI]
+--   ardour7-lua ardour-host.lua create|reopen|automate|measure <session dir> <VST3|LV2> <plug-in id>
+--                               [Dry Level IRI]
 -- "create" makes a session with one stereo track fed by the backend's -18 dBFS test sine,
 -- inserts the plug-in, checks its parameters, that it processes audio, its bypass and a host
 -- parameter write, then saves. "reopen" loads that session in a fresh process and checks the
--- plug-in came back with its saved value and runs. The LV2 form needs the IRI of the parameter
--- labelled "Dry Level".
+-- plug-in came back with its saved value and runs. "automate" records the test sine into a
+-- session whose plug-in gets a step of Dry Level automation; "measure" reads the file that
+-- ardour-export rendered from it and checks that the dry signal starts within one processing
+-- block of the step. The LV2 form needs the IRI of the parameter labelled "Dry Level".
 -- Any failed check raises a Lua error, which makes ardour-lua exit with a non-zero status.
 
 local phase, dir, format, pluginId, dryLevelIri = arg[1], arg[2], arg[3], arg[4], arg[5]
@@ -21,6 +24,13 @@ local savedValue = (format == "VST3") and 0.3 or -10.0
 local settleSeconds = 0.5
 -- The output level measured before saving, read back by the reopening process.
 local levelFile = dir .. "/dry-level-output-db.txt"
+-- The automation check: the Dry Level step on the session timeline, the recorded take that feeds
+-- the track, the rendered file and the largest lateness allowed, one block of the export's
+-- processing (1024 samples in ardour-export; an LV2 property changes at the start of a block).
+local stepSample = 72000
+local recordSeconds = 3.2
+local exportFile = dir .. "/export.wav"
+local blockSamples = 1024
 
 local pluginType = (format == "VST3") and ARDOUR.PluginType.VST3 or ARDOUR.PluginType.LV2
 
@@ -255,10 +265,97 @@ local function reopenPhase()
     print("session reopened")
 end
 
+local function automatePhase()
+    startEngine()
+    check(create_session(dir, sessionName, 48000) ~= nil, "cannot create a session in " .. dir)
+    local tracks = Session:new_audio_track(2, 2, nil, 1, trackName, ARDOUR.PresentationInfo.max_order,
+                                           ARDOUR.TrackMode.Normal, true)
+    check(tracks:size() == 1, "cannot add a track")
+    local track = tracks:front()
+
+    -- A take of the backend's test sine: the region the export plays, and the session's range.
+    track:rec_enable_control():set_value(1, PBD.GroupControlDisposition.NoGroup)
+    Session:maybe_enable_record(false)
+    Session:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
+    sleep(recordSeconds)
+    Session:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
+    sleep(1.0)
+    track:rec_enable_control():set_value(0, PBD.GroupControlDisposition.NoGroup)
+    check(Session:current_start_sample() == 0 and Session:current_end_sample() > stepSample + 48000,
+          string.format("the take spans %d .. %d", Session:current_start_sample(), Session:current_end_sample()))
+
+    local proc = ARDOUR.LuaAPI.new_plugin(Session, pluginId, pluginType, "")
+    check(not proc:isnil(), "Ardour cannot instantiate " .. pluginId)
+    check(track:add_processor_by_index(proc, 0, nil, true) == 0, "Ardour cannot insert the plug-in")
+
+    -- Dry Level off (the bottom of its range) up to the step, then at the top. The list keeps
+    -- musical time, whose grain at 120 bpm is 12.5 samples, so the point before the step lies
+    -- 1 ms ahead of it.
+    local control = automationControl(proc, "Dry Level", dryLevelIri)
+    local list = control:alist()
+    list:add(Temporal.timepos_t(0), control:lower(), false, false)
+    list:add(Temporal.timepos_t(stepSample - 48), control:lower(), false, false)
+    list:add(Temporal.timepos_t(stepSample), control:upper(), false, false)
+    control:set_automation_state(ARDOUR.AutoState.Play)
+    check(list:size() == 3, "the automation list holds " .. list:size() .. " points, expected 3")
+
+    check(Session:save_state("", false, false, false, false, false) == 0, "cannot save the session")
+    print(string.format("session saved with a Dry Level step at %.3f s", stepSample / 48000))
+end
+
+-- The first frame of a 32-bit float WAV file at which any channel is not exactly 0, or nil.
+local function firstSoundingFrame(path)
+    local file = assert(io.open(path, "rb"))
+    local data = file:read("a")
+    file:close()
+    check(data:sub(1, 4) == "RIFF" and data:sub(9, 12) == "WAVE", path .. " is not a WAV file")
+
+    local position, channels, bits, frames, dataStart = 13, nil, nil, nil, nil
+    while position + 8 <= #data do
+        local id, size = string.unpack("<c4I4", data, position)
+        if id == "fmt " then
+            channels = string.unpack("<I2", data, position + 10)
+            bits = string.unpack("<I2", data, position + 22)
+        elseif id == "data" then
+            dataStart = position + 8
+            frames = size // (channels * bits // 8)
+        end
+        position = position + 8 + size + (size % 2)
+    end
+    check(channels ~= nil and bits == 32 and dataStart ~= nil, path .. " is not a 32-bit float WAV file")
+
+    for frame = 0, frames - 1 do
+        for channel = 0, channels - 1 do
+            if string.unpack("<f", data, dataStart + (frame * channels + channel) * 4) ~= 0 then
+                return frame, frames
+            end
+        end
+    end
+    return nil, frames
+end
+
+local function measurePhase()
+    local first, frames = firstSoundingFrame(exportFile)
+    check(frames > stepSample, string.format("the export holds %d frames, expected more than %d", frames, stepSample))
+    check(first ~= nil, "the export is silent: the Dry Level step never reached the audio")
+    local offset = first - stepSample
+    print(string.format("Dry Level step at %.4f s, dry signal from %.4f s: %+d samples", stepSample / 48000,
+                        first / 48000, offset))
+    -- The point before the step lies 48 samples ahead of it; a value between the two already
+    -- lifts the level from off.
+    check(offset >= -48 - blockSamples and offset <= blockSamples,
+          string.format("the step was heard %+d samples from its time, more than one block (%d)", offset,
+                        blockSamples))
+end
+
 if phase == "create" then
     createPhase()
 elseif phase == "reopen" then
     reopenPhase()
+elseif phase == "automate" then
+    automatePhase()
+elseif phase == "measure" then
+    measurePhase()
 else
     error("unknown phase " .. tostring(phase), 0)
 end

@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
-# Loads the built plug-in in a real third-party host, Ardour, headless with its dummy audio
-# backend: usage ardour-host.sh <artefacts folder> <VST3|LV2> <LV2 URI>.
-# VST3: Ardour's own scanner must accept the bundle first. Then ardour-lua (ardour-host.lua)
-# inserts the plug-in on a track, checks its parameters, processing, bypass and a parameter
-# write, saves the session, and a second ardour-lua process reopens it.
+# Runs the built plug-in in a real third-party host, Ardour, headless with its dummy audio
+# backend: usage ardour-host.sh <artefacts folder> <VST3|LV2> <LV2 URI> [load|automation].
+# VST3: Ardour's own scanner must accept the bundle first.
+# load (the default): ardour-lua (ardour-host.lua) inserts the plug-in on a track, checks its
+# parameters, processing, bypass and a parameter write, saves the session, and a second
+# ardour-lua process reopens it.
+# automation: ardour-lua records the backend's test sine on a track, inserts the plug-in with a
+# step of "Dry Level" automation (off, then +20 dB from 1.5 s) and saves; ardour-export renders
+# the session faster than real time; a last ardour-lua run finds where the dry signal starts in
+# the file, which must lie within one processing block of the step.
 # Exits 77 (skipped) when Ardour is not installed. Everything it writes goes to a temporary
 # folder that is removed at the end; each host run is bounded by a timeout.
 set -euo pipefail
 artefacts=$(cd "$1" && pwd)
 format=$2
 uri=$3
+check=${4:-load}
 here=$(cd "$(dirname "$0")" && pwd)
 
 lua_host=$(compgen -c ardour | grep -E '^ardour[0-9]+-lua$' | sort -V | tail -n 1 || true)
@@ -80,6 +86,33 @@ run_host() {
     fi
 }
 
-run_host create "$work/session" "$format" "$plugin_id" "$dry_level_iri"
-run_host reopen "$work/session" "$format" "$plugin_id" "$dry_level_iri"
-echo "Ardour loads the $format plug-in"
+case "$check" in
+load)
+    run_host create "$work/session" "$format" "$plugin_id" "$dry_level_iri"
+    run_host reopen "$work/session" "$format" "$plugin_id" "$dry_level_iri"
+    echo "Ardour loads the $format plug-in"
+    ;;
+automation)
+    export_tool="${lua_host%-lua}-export"
+    command -v "$export_tool" >/dev/null || { echo "Ardour has no $export_tool: skipped"; exit 77; }
+    run_host automate "$work/session" "$format" "$plugin_id" "$dry_level_iri"
+    # The export tool now and then hangs at its start on a loaded machine (seen here without the
+    # plug-in as well); a normal export takes a few seconds, so a hung one is ended and retried.
+    exported=no
+    for attempt in 1 2 3; do
+        rm -f "$work/session/export.wav"
+        if timeout -k 10 60 "$export_tool" -b float -o "$work/session/export.wav" "$work/session" hostcheck \
+               </dev/null >"$work/export.log" 2>&1 && [ -s "$work/session/export.wav" ]; then
+            exported=yes
+            break
+        fi
+        echo "$export_tool attempt $attempt failed or hung"
+    done
+    [ "$exported" = yes ] || { tail -n 20 "$work/export.log"; echo "$export_tool cannot export the session"; exit 1; }
+    run_host measure "$work/session" "$format" "$plugin_id" "$dry_level_iri"
+    ;;
+*)
+    echo "unknown check $check"
+    exit 2
+    ;;
+esac
