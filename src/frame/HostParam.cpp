@@ -70,7 +70,7 @@ void HostParam::bind(PluginProcessor* owner,
     shortName = abbreviatedName.isEmpty() ? fullName : abbreviatedName;
     index = hostIndex;
     defaultValue = std::isfinite(defaultInOwnUnits) ? defaultInOwnUnits : 0.0f;
-    value.store(toOwnUnits(tree.getProperty(property), defaultValue));
+    value.store(getRange().clampValue(toOwnUnits(tree.getProperty(property), defaultValue)));
 
     tree.addListener(this);
 }
@@ -90,7 +90,7 @@ void HostParam::valueTreePropertyChanged(juce::ValueTree& node, const juce::Iden
     if (node != tree || changedProperty != property || writingToTree)
         return;
 
-    value.store(toOwnUnits(node.getProperty(property), value.load()));
+    value.store(getRange().clampValue(toOwnUnits(node.getProperty(property), value.load())));
 
     if (processor != nullptr && shownToHost)
         processor->sendParameterChangeToHost(index, getValue());

@@ -61,7 +61,8 @@ public:
     /** The node that holds the bound property; invalid while unbound. Message thread. */
     juce::ValueTree getBoundNode() const noexcept { return tree; }
     const ParameterRange& getRange() const noexcept { return *range.load(); }
-    /** The cached value in the property's own units. */
+    /** The cached value in the property's own units, held to the range whatever the tree holds
+        (a state's threshold beyond the range reaches the audio thread at the range's end). */
     float getValueInOwnUnits() const noexcept { return value.load(); }
 
     /** False keeps the host from hearing of tree changes; true by default. */

@@ -23,6 +23,15 @@ int readInt(const juce::ValueTree& node, const juce::Identifier& key)
     return static_cast<int>(juce::jlimit(low, high, value));
 }
 
+/** A setting held to the range that the editor and the host parameter set: a state, a preset or
+    any other writer of the tree may hold anything (a negative "hysteresis" ends every hit at once
+    and lets the next one start, stacking voices). An infinity reads as the nearer end, NaN as the
+    range's start ("off" for the retrigger level and the hysteresis). */
+double readInRange(const juce::ValueTree& node, const juce::Identifier& key, const plvq::ParameterRange& range)
+{
+    return static_cast<double>(range.clampValue(static_cast<double>(node.getProperty(key))));
+}
+
 /** A double that is not finite reads as false; text as JUCE reads it ("1", "true"). */
 bool readBool(const juce::ValueTree& node, const juce::Identifier& key)
 {
@@ -48,9 +57,9 @@ BlockSettings BlockSettings::readFrom(const juce::ValueTree& root)
     s.recPrerollMs = readDouble(params, idRecPreroll);
     s.recPostrollMs = readDouble(params, idRecPostroll);
     s.dryWetMode = readInt(params, idDryWetMode);
-    s.levelDryDb = readDouble(params, idLevelDry);
-    s.levelWetDb = readDouble(params, idLevelWet);
-    s.dryWetPercent = readDouble(params, idDryWet);
+    s.levelDryDb = readInRange(params, idLevelDry, rangeOutputLevel);
+    s.levelWetDb = readInRange(params, idLevelWet, rangeOutputLevel);
+    s.dryWetPercent = readInRange(params, idDryWet, rangePercent);
 
     const auto eqParams = root.getChildWithName(idEq).getChildWithName(idParams);
     s.listen = readBool(eqParams, idListen);
@@ -62,8 +71,8 @@ BlockSettings BlockSettings::readFrom(const juce::ValueTree& root)
 
     const auto trigParams = root.getChildWithName(idTrig).getChildWithName(idParams);
     s.triggerAlgorithm = readInt(trigParams, idTriggerAlgorithm);
-    s.hysteresisDb = readDouble(trigParams, idHysteresis);
-    s.retrigLevelDb = readDouble(trigParams, idRetrigLev);
+    s.hysteresisDb = readInRange(trigParams, idHysteresis, rangeHysteresis);
+    s.retrigLevelDb = readInRange(trigParams, idRetrigLev, rangeRetrigLevel);
     s.timeGridLinesPerBeat = readDouble(trigParams, idTimeGrid);
 
     const auto samplerParams = root.getChildWithName(idSampler).getChildWithName(idParams);

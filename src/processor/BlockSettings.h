@@ -11,8 +11,10 @@
 
     Reading follows the tree's rules: a missing property reads as 0 or false. Values from a state
     or preset are outside input, so a number that is not finite reads as 0 and an integer is
-    clamped to the int range before conversion; the users of each field clamp it into their
-    own tables.
+    clamped to the int range before conversion. The output levels and mix, "hysteresis" and
+    "retriglev" are held to the ranges of their host parameters instead (ProductRanges.h), NaN
+    reading as the range's start, so no writer of the tree can push them beyond what the editor
+    sets; the users of the other fields clamp them into their own tables.
 
     The fields a host parameter also carries (the three output-mix values, the hysteresis and
     retrigger level, the generator's crossfade, dynamics and pitch) serve the message thread; the
@@ -33,9 +35,9 @@ struct BlockSettings
     double recPrerollMs = 0.0;    ///< "recpreroll"
     double recPostrollMs = 0.0;   ///< "recpostroll"
     int dryWetMode = 0;           ///< "dryWetMode": 0 sum, otherwise blend
-    double levelDryDb = 0.0;      ///< "leveldry"
-    double levelWetDb = 0.0;      ///< "levelwet"
-    double dryWetPercent = 0.0;   ///< "drywet"
+    double levelDryDb = 0.0;      ///< "leveldry", -80 .. 20
+    double levelWetDb = 0.0;      ///< "levelwet", -80 .. 20
+    double dryWetPercent = 0.0;   ///< "drywet", 0 .. 100
 
     // "eq" / "params"
     bool listen = false;              ///< "listen"
@@ -47,8 +49,8 @@ struct BlockSettings
 
     // "trig" / "params"
     int triggerAlgorithm = 0;       ///< "triggeralgorithm": 1 energy, otherwise peak
-    double hysteresisDb = 0.0;      ///< "hysteresis"
-    double retrigLevelDb = 0.0;     ///< "retriglev"
+    double hysteresisDb = 0.0;      ///< "hysteresis", 0 .. 24
+    double retrigLevelDb = 0.0;     ///< "retriglev", 1 .. 40 (40 off)
     double timeGridLinesPerBeat = 0.0; ///< "timegrid"
 
     // "sampler" / "params"

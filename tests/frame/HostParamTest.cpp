@@ -147,12 +147,18 @@ TEST_F(HostParamTest, ValuesHandedToTheHostAreFiniteAndWithinZeroToOne)
         const float normalised = param(0).getValue();
         EXPECT_TRUE(std::isfinite(normalised) && normalised >= 0.0f && normalised <= 1.0f)
             << "tree value " << v.toString() << " gave " << normalised;
-        // What the audio thread reads: a value that is not finite keeps the last good one.
-        EXPECT_TRUE(std::isfinite(param(0).getValueInOwnUnits())) << "tree value " << v.toString();
+        // What the audio thread reads: held to the range, and a value that is not finite keeps
+        // the last good one.
+        const float own = param(0).getValueInOwnUnits();
+        EXPECT_TRUE(own >= 0.0f && own <= 200.0f) << "tree value " << v.toString() << " gave " << own;
     }
-    processor.paramsTree.setProperty(plvq::idLevelDry, 250.0, nullptr);
+    processor.paramsTree.setProperty(plvq::idLevelDry, 150.0, nullptr);
     processor.paramsTree.setProperty(plvq::idLevelDry, "nan", nullptr);
-    EXPECT_EQ(param(0).getValueInOwnUnits(), 250.0f);
+    EXPECT_EQ(param(0).getValueInOwnUnits(), 150.0f);
+    processor.paramsTree.setProperty(plvq::idLevelDry, 250.0, nullptr);
+    EXPECT_EQ(param(0).getValueInOwnUnits(), 200.0f);
+    processor.paramsTree.setProperty(plvq::idLevelDry, -5.0, nullptr);
+    EXPECT_EQ(param(0).getValueInOwnUnits(), 0.0f);
 
     for (const auto& e : host.events)
         if (e.kind == 'v')

@@ -25,16 +25,17 @@ TEST_F(BlockSettingsStress, TreeEditsWhileBlocksRunGiveOnlyWholeRecords)
     auto filters = processor->eqTree.getChildWithName(plvq::idFilters);
     processor->paramsTree.setProperty(plvq::idEditorsOpen, 1, nullptr);
     eqParams.setProperty(idVisible, true, nullptr);
-    trigParams.setProperty(idHysteresis, 0.0, nullptr);
-    trigParams.setProperty(idRetrigLev, 0.0, nullptr);
+    trigParams.setProperty(idHysteresis, 2.0, nullptr);
+    trigParams.setProperty(idRetrigLev, 1.0, nullptr);
 
     std::atomic<bool> stop { false };
     std::atomic<long> blocks { 0 };
     std::atomic<long> tornRecords { 0 };
 
     // The audio thread: blocks of clicks; after each block the record it used must be one that
-    // the editing thread published, and "hysteresis" and "retriglev" are always written in
-    // pairs (k, k) then (k + 1, k): a torn record would show another difference.
+    // the editing thread published. "hysteresis" and "retriglev" step up and down within their
+    // ranges one at a time, so that every published record holds them equal or hysteresis one
+    // above: a torn record would show another difference.
     std::thread audio([&] {
         juce::AudioBuffer<float> buffer(2, 512);
         juce::MidiBuffer midi;
@@ -60,11 +61,21 @@ TEST_F(BlockSettingsStress, TreeEditsWhileBlocksRunGiveOnlyWholeRecords)
     // switches and the filter bands, with and without undo.
     const auto started = juce::Time::getMillisecondCounter();
     int edits = 0;
+    int step = 1; // "retriglev"; "hysteresis" is one above between the steps
     for (int k = 0; juce::Time::getMillisecondCounter() - started < 1500 || blocks.load() < 200; ++k)
     {
-        trigParams.setProperty(idHysteresis, static_cast<double>(k), nullptr);
-        trigParams.setProperty(idRetrigLev, static_cast<double>(k), nullptr);
-        trigParams.setProperty(idHysteresis, static_cast<double>(k + 1), nullptr);
+        if ((k / 19) % 2 == 0)
+        {
+            trigParams.setProperty(idRetrigLev, static_cast<double>(step + 1), nullptr);
+            trigParams.setProperty(idHysteresis, static_cast<double>(step + 2), nullptr);
+            ++step;
+        }
+        else
+        {
+            trigParams.setProperty(idHysteresis, static_cast<double>(step), nullptr);
+            trigParams.setProperty(idRetrigLev, static_cast<double>(step - 1), nullptr);
+            --step;
+        }
         trigParams.setProperty(idThresholdMin, -50.0 + k % 20, processor->undoManager.get());
         trigParams.setProperty(idTriggerAlgorithm, k % 2, nullptr);
         eqParams.setProperty(idAnalyzerPreEnabled, k % 3 == 0, nullptr);

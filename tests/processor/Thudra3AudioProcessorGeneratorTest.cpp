@@ -96,3 +96,65 @@ TEST_F(GeneratorInProcessor, ALoadedStateReplacesTheLayersAtTheNextBlock)
     EXPECT_EQ(processor->getGenerator().getNumRecordsInUse(), 0);
     EXPECT_LT(peakOf(output, 3100, 12000), 1.0e-6f);
 }
+
+TEST_F(GeneratorInProcessor, StateValuesBeyondTheEditorsRangesPlayAsTheRangesEnds)
+{
+    // Two drum-like hits peaking at 0.43, each a 100 Hz tone decaying over about 20 ms.
+    juce::AudioBuffer<float> input(2, 36000);
+    input.clear();
+    for (const int start : { 4000, 20000 })
+        for (int i = 0; i < 4800; ++i)
+            for (int channel = 0; channel < 2; ++channel)
+                input.setSample(channel, start + i,
+                                0.43f * std::exp(-static_cast<float>(i) / 960.0f)
+                                    * std::sin(juce::MathConstants<float>::twoPi * 100.0f * static_cast<float>(i)
+                                               / static_cast<float>(sampleRate)));
+
+    struct Case
+    {
+        const char* what;
+        std::vector<juce::Identifier> node; // from the root
+        juce::Identifier key;
+        double outside; // as a hand-made state holds it
+        double end;     // the nearest end of the range the editor sets
+    };
+    const Case cases[] = {
+        { "layer gain 600 dB (output peaks of 5.8e29)", { idSampler, idSList, idSample }, idGain, 600.0, 36.0 },
+        { "negative hysteresis", { idTrig, idParams }, idHysteresis, -20.0, 0.0 },
+        { "negative retrigger level", { idTrig, idParams }, idRetrigLev, -20.0, 1.0 },
+        { "wet level 600 dB", { idParams }, idLevelWet, 600.0, 20.0 },
+    };
+
+    const auto state = treeOf(chunkOf(*processor));
+    const auto outputWith = [&](const Case& c, double value) {
+        auto tree = state.createCopy();
+        auto node = tree;
+        for (const auto& type : c.node)
+            node = node.getChildWithName(type);
+        node.setProperty(c.key, value, nullptr);
+
+        makeProcessor();
+        const auto bytes = streamOf(tree);
+        processor->setStateInformation(bytes.getData(), static_cast<int>(bytes.getSize()));
+        processor->updateGuiData();
+        return run(input, 512);
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto outside = outputWith(c, c.outside);
+        const auto end = outputWith(c, c.end);
+        ASSERT_GT(end.getMagnitude(0, end.getNumSamples()), 0.0f);
+        ASSERT_EQ(outside.getNumChannels(), end.getNumChannels());
+        for (int channel = 0; channel < end.getNumChannels(); ++channel)
+        {
+            const auto* a = outside.getReadPointer(channel);
+            const auto* b = end.getReadPointer(channel);
+            const auto differs = static_cast<int>(std::mismatch(a, a + end.getNumSamples(), b).first - a);
+            const int shown = std::min(differs, end.getNumSamples() - 1);
+            EXPECT_EQ(differs, end.getNumSamples())
+                << "channel " << channel << ": " << a[shown] << " against " << b[shown];
+        }
+    }
+}

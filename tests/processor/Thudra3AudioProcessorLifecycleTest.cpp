@@ -283,8 +283,8 @@ TEST_F(SettingsHandOver, ValuesFromOutsideAreMendedOnTheWay)
 
     run(clicks(32, {}), 32);
     const auto& s = processor->getBlockSettings();
-    EXPECT_EQ(s.hysteresisDb, 0.0);
-    EXPECT_EQ(s.retrigLevelDb, 0.0);
+    EXPECT_EQ(s.hysteresisDb, 0.0);    // NaN: the start of its range, "off"
+    EXPECT_EQ(s.retrigLevelDb, 40.0);  // beyond the end of its range, "off"
     EXPECT_EQ(s.triggerAlgorithm, std::numeric_limits<int>::max());
     EXPECT_EQ(s.poly, std::numeric_limits<int>::min());
     EXPECT_FALSE(s.listen);

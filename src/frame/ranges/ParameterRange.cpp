@@ -42,6 +42,15 @@ float ParameterRange::convertTo0to1(float value) const
     return (nanToStart(value) - start) / span;
 }
 
+float ParameterRange::clampValue(double value) const noexcept
+{
+    if (std::isnan(value))
+        return start;
+    const auto low = static_cast<double>(std::min(start, end));
+    const auto high = static_cast<double>(std::max(start, end));
+    return static_cast<float>(std::clamp(value, low, high));
+}
+
 float ParameterRange::convertFrom0to1(float position) const
 {
     const float span = end - start;

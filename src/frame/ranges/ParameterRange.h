@@ -68,6 +68,10 @@ public:
     virtual void setRange(float newStart, float newEnd);
     virtual bool isDiscrete() const;
 
+    /** value held between the bounds, whichever way the range runs; NaN gives the start. Taking a
+        double, a value far beyond the float range cannot overflow on the way. Any thread. */
+    float clampValue(double value) const noexcept;
+
     /** New bounds from an upward juce::Range. */
     void setRange(juce::Range<float> range) { setRange(range.getStart(), range.getEnd()); }
 

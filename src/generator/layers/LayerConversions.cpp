@@ -22,9 +22,7 @@ namespace layerconversion
         /** Limits value to the span of range (whichever way it runs); NaN counts as 0. */
         float clampToRange (double value, const ParameterRange& range) noexcept
         {
-            const auto low = static_cast<double> (std::min (range.start, range.end));
-            const auto high = static_cast<double> (std::max (range.start, range.end));
-            return static_cast<float> (std::clamp (notNaN (value, 0.0), low, high));
+            return range.clampValue (notNaN (value, 0.0));
         }
     } // namespace
 
@@ -64,9 +62,7 @@ namespace layerconversion
 
     float gainFromDecibels (double decibels) noexcept
     {
-        // The low end only keeps the narrowing to float defined; fastExp2 is 0 long before it.
-        const auto limited = std::clamp (notNaN (decibels, 0.0), -2000.0, maxGainDecibels);
-        return fastExp2 (static_cast<float> (limited) * 0.1660964f);
+        return fastExp2 (clampToRange (decibels, rangeLayerGain) * 0.1660964f);
     }
 
     float pitchRatioFromHalfSteps (double halfSteps) noexcept

@@ -36,15 +36,10 @@ namespace layerconversion
     //==============================================================================
     // Level, pitch and pan of both layer types.
 
-    /** Highest "gain" in dB that is converted as it stands: the layer table's "peak+gain" column
-        writes target - "maxpeakgain", up to 36 + 1000 dB for a silent sample, and fastExp2 gives
-        infinity from 770.6 dB on (times the silent sample's zeros that is NaN). 600 dB is a factor
-        of 1e30. */
-    constexpr double maxGainDecibels = 600.0;
-
-    /** "gain" (dB) as the sound's linear gain: fastExp2 ((float) dB * 0.1660964f).
-        -6.0 gives 0.50119, 0 gives exactly 1. NaN counts as 0 dB; above maxGainDecibels the
-        limit is used; from -758.6 dB down the gain is 0. */
+    /** "gain" (dB) as the sound's linear gain: fastExp2 ((float) dB * 0.1660964f), the dB held to
+        the range the editor's gain knob sets (rangeLayerGain, -60 .. +36 dB) whatever wrote the
+        tree: a state's "gain" of 600 would make a factor of 1e30. -6.0 gives 0.50119, 0 gives
+        exactly 1. NaN counts as 0 dB. */
     float gainFromDecibels (double decibels) noexcept;
 
     /** The largest transposition in half steps either way, for a sample layer's "pitch" and a synth

@@ -373,6 +373,25 @@ TEST(ParameterRangeHardening, NaNNeverComesOut)
     EXPECT_EQ(ranges[0]->convertTo0to1(notANumber), 0.0f) << "a NaN value counts as the start";
 }
 
+TEST(ParameterRangeHardening, ClampValueHoldsValuesBetweenTheBoundsEitherWay)
+{
+    const ParameterRange upwards("dB", juce::Range<float>(-60.0f, 36.0f));
+    const ParameterRange downwards("dB", 40.0f, 1.0f);
+    struct Case
+    {
+        const ParameterRange* range;
+        double value;
+        float expected;
+    };
+    const Case cases[] = {
+        { &upwards, 600.0, 36.0f },   { &upwards, -1.0e300, -60.0f }, { &upwards, -6.5, -6.5f },
+        { &upwards, notANumber, -60.0f }, { &downwards, -20.0, 1.0f }, { &downwards, 1.0e300, 40.0f },
+        { &downwards, 20.0, 20.0f },  { &downwards, notANumber, 40.0f },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.range->clampValue(c.value), c.expected) << c.value;
+}
+
 TEST(ParameterRangeHardening, CoincidingBoundsMapToPositionZero)
 {
     // An envelope page shows 1.5 times the envelope's length; an empty envelope sets the end to 0.

@@ -36,11 +36,15 @@ TEST(LayerConversions, GainFromDecibels)
         { 0.0, 1.0, 0.0 },
         { 6.0, 1.99526, 5e-5 },
         { -60.0, 0.001, 1e-7 },
-        { -1000.0, 0.0, 0.0 },          // below fastExp2's range: silence
-        { -infinity, 0.0, 0.0 },
+        { 36.0, 63.0957, 2e-3 },
         { notANumber, 1.0, 0.0 },              // reads as 0 dB, like a missing value
-        { 1036.0, 1.0e30, 1.0e26 },     // the layer table's gain for a silent sample: finite
-        { infinity, 1.0e30, 1.0e26 },
+        // Held to the gain knob's -60 .. +36 dB whatever the tree holds: a state's "gain" of 600
+        // made output peaks of 5.8e29.
+        { 600.0, 63.0957, 2e-3 },
+        { 1036.0, 63.0957, 2e-3 },
+        { infinity, 63.0957, 2e-3 },
+        { -1000.0, 0.001, 1e-7 },
+        { -infinity, 0.001, 1e-7 },
     };
     for (const auto& c : cases)
         expectNear(gainFromDecibels(c.input), c, "gain");
