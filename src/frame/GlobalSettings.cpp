@@ -3,6 +3,7 @@
 #include "frame/LibraryKeys.h"
 #include "frame/MessageThreadLock.h"
 #include "frame/ProductIdentity.h"
+#include "frame/RegularFile.h"
 
 #include <atomic>
 
@@ -59,7 +60,12 @@ std::unique_ptr<juce::PropertiesFile> GlobalSettings::createSharedSettingsFile()
     options.processLock = nullptr;
 
     // The explicit path: JUCE's own Linux default would be ~/<folder name>, not the data folder.
-    return std::make_unique<juce::PropertiesFile>(getSettingsFile(), options);
+    // The file object reads the path at once: no file there is fine, anything unusable gives a
+    // file object without a path.
+    const auto file = getSettingsFile();
+    const bool usable = ! file.exists()
+                        || (RegularFile::isRegular(file) && file.getSize() <= maxSettingsFileBytes);
+    return std::make_unique<juce::PropertiesFile>(usable ? file : juce::File(), options);
 }
 
 juce::File GlobalSettings::getSettingsFile()

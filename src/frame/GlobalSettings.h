@@ -16,7 +16,9 @@ namespace plvq
     missing after the first copy.
 
     The shared file object is made by the first mirror in the process and destroyed (writing
-    pending changes) by the last one.
+    pending changes) by the last one. When the path holds anything but a regular file of at most
+    maxSettingsFileBytes (a FIFO would block the first read for ever), the settings live in memory
+    for this run, neither read nor saved, and the path is left as it is.
 
     Threads: construction and both callbacks on the message thread (or a host thread holding the
     message-manager lock); the destructor on any thread, holding that lock for its whole work.
@@ -39,6 +41,8 @@ public:
 
     /** The settings file: the data folder / "Thudra3.settings". */
     static juce::File getSettingsFile();
+    /** A settings file longer than this is not read. */
+    static constexpr juce::int64 maxSettingsFileBytes = juce::int64(1) << 24;
     /** Delay between the last change and the write to disk. */
     static constexpr int millisecondsBeforeSaving = 3000;
 

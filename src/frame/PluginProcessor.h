@@ -165,7 +165,11 @@ public:
         bytes were refused (no data, unreadable, another product's or root, a version the product
         refuses), for a tool that restores states and reports to its user. */
     juce::Result restoreStateInformation(const void* data, size_t numBytes);
-    /** Loads a preset file as one undo step; a load started inside a load is ignored. */
+    /** Preset files longer than this are not read: 1 GiB, room for samples kept inside. */
+    static constexpr juce::int64 maxPresetFileBytes = juce::int64(1) << 30;
+
+    /** Loads a preset file as one undo step; a load started inside a load is ignored, and so is a
+        path that names no regular file or a file longer than maxPresetFileBytes. */
     void loadPresetFile(const juce::File& file);
     /** True when the tree is valid and its "magic" is exactly the product name. */
     static bool hasMatchingMagic(const juce::ValueTree& tree);

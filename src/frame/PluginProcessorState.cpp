@@ -8,6 +8,7 @@
 #include "frame/NaturalFileComparator.h"
 #include "frame/PluginProcessor.h"
 #include "frame/ProductIdentity.h"
+#include "frame/RegularFile.h"
 #include "frame/StateChunkReader.h"
 #include "frame/TreeUtilities.h"
 
@@ -260,7 +261,7 @@ void PluginProcessor::loadPresetFile(const juce::File& file)
     } clearFlag { loadingPresetFile };
 
     juce::MemoryBlock bytes;
-    if (! file.existsAsFile() || ! file.loadFileAsData(bytes))
+    if (RegularFile::read(file, bytes, maxPresetFileBytes) != RegularFile::ReadStatus::read)
         return;
 
     // A refused state leaves the preset name as it was, too.
@@ -284,16 +285,16 @@ void PluginProcessor::loadInitialState()
     prepareStateForSave(defaultState);
 
     const auto init = getInitPresetFile();
-    const bool initMissing = init == juce::File() || ! init.existsAsFile();
-
-    if (initMissing && ! static_cast<bool>(globalParamsTree.getProperty(idInitPresetCreated)))
+    // Only a regular file is read, so a FIFO or a device there cannot hold up start-up; and only a
+    // free path is written, so whatever else is there stays as it is.
+    if (! RegularFile::isRegular(init) && ! static_cast<bool>(globalParamsTree.getProperty(idInitPresetCreated)))
     {
         globalParamsTree.setProperty(idInitPresetCreated, true, nullptr);
-        if (init != juce::File())
+        if (init != juce::File() && ! init.exists())
             replaceFileAtomically(init, defaultChunk);
     }
 
-    if (init == juce::File() || ! init.existsAsFile())
+    if (! RegularFile::isRegular(init))
         setStateInformation(defaultChunk.getData(), static_cast<int>(defaultChunk.getSize()));
     else
         loadPresetFile(init);

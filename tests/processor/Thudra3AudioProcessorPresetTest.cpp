@@ -1,5 +1,12 @@
 #include "ProcessorTestSupport.h"
 
+#include "frame/GlobalSettings.h"
+#include "frame/RegularFile.h"
+#include "processor/presets/PortablePreset.h"
+#include "support/TestFifo.h"
+
+#include <functional>
+
 using namespace plvq;
 
 namespace
@@ -182,5 +189,57 @@ TEST_F(Presets, PresetNamesNeverLeadOutOfThePresetsFolder)
     EXPECT_EQ(posted.count, 0);
     EXPECT_DOUBLE_EQ(threshold(processor), -40.0);
     tmp.deleteRecursively();
+}
+
+TEST_F(Presets, AFifoInPlaceOfAFileIsNeverOpened)
+{
+    // Each path from the data folder, a state or a folder scan, with a FIFO put there: opened, it
+    // would block the message thread until a writer appeared.
+    struct Case
+    {
+        const char* what;
+        juce::File path;
+        std::function<void(const juce::File&)> use;
+    };
+    const auto startUp = [](const juce::File&) {
+        Thudra3AudioProcessor processor;
+        EXPECT_DOUBLE_EQ(threshold(processor), -40.0) << "the built-in default state";
+    };
+    const auto loadInto = [](const std::function<void(Thudra3AudioProcessor&, const juce::File&)>& load) {
+        return [load](const juce::File& fifo) {
+            Thudra3AudioProcessor processor;
+            trigParams(processor).setProperty(idThresholdMin, -25.0, nullptr);
+            load(processor, fifo);
+            EXPECT_DOUBLE_EQ(threshold(processor), -25.0) << "nothing changed";
+            EXPECT_EQ(processor.paramsTree.getProperty(idProgName).toString(), "Init");
+        };
+    };
+    const Case cases[] = {
+        { "settings file", GlobalSettings::getSettingsFile(), startUp },
+        { "Init preset", initPreset(), startUp },
+        { "preset", presetsFolder().getChildFile("Kick.thd3preset"),
+          loadInto([](Thudra3AudioProcessor& p, const juce::File& f) { p.loadPresetFile(f); }) },
+        { "preset picked by program number", presetsFolder().getChildFile("Kick.thd3preset"),
+          loadInto([](Thudra3AudioProcessor& p, const juce::File&) { p.loadPresetByIndex(1); }) },
+        { "detector preset", Thudra3AudioProcessor::getDetectorPresetFolder().getChildFile("Kick.xml"),
+          loadInto([](Thudra3AudioProcessor& p, const juce::File& f) { EXPECT_FALSE(p.loadDetectorPreset(f)); }) },
+        { "source of a portable preset", initPreset(), [](const juce::File& f) {
+             EXPECT_FALSE(PortablePreset::readSource(f, {}).isValid());
+         } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        wipe();
+        ASSERT_TRUE(c.path.getParentDirectory().createDirectory());
+        {
+            const TestFifo fifo(c.path);
+            ASSERT_TRUE(fifo.isCreated());
+            c.use(c.path);
+            EXPECT_FALSE(fifo.wasOpened());
+            EXPECT_TRUE(c.path.exists() && ! RegularFile::isRegular(c.path)) << "the FIFO was left as it is";
+        }
+    }
 }
 } // namespace

@@ -193,31 +193,21 @@ void SamplePoolManager::loadSampleIntoSlot (juce::ValueTree layer, bool reuseNam
         layer.setProperty (idStorage, slot, nullptr);
     setOwner (slot, layer);
 
-    // The audio bytes: "data", else the whole file.
-    juce::MemoryBlock fileBytes;
-    const juce::MemoryBlock* bytes = &fileBytes;
-    const auto path = layer.getProperty (idFilePath).toString();
+    // The slot's audio is about to be replaced: until then it must not be shared as the file's.
+    if ((int) loadedFiles.size() <= slot)
+        loadedFiles.resize ((size_t) slot + 1);
+    loadedFiles[(size_t) slot] = {};
 
-    if (hasData)
-    {
-        if (const auto* data = layer.getProperty (idData).getBinaryData())
-            bytes = data;
-    }
-    else if (! juce::File::isAbsolutePath (path)
-             || SampleDecoder::readFile (juce::File (path), fileBytes) == SampleDecoder::FileStatus::unreadable)
-    {
-        fileBytes.reset();
+    FileKey key;
+    bool notFound = false;
+    const auto data = obtainAudio (layer, slot, key, notFound);
+    if (notFound)
         layer.setProperty (idSampleNotFound, true, nullptr);
-    }
-
-    juce::AudioBuffer<float> decoded;
-    int bitsPerSample = 32;
-    double sampleRate = layerconversion::defaultSampleRate;
-    SampleDecoder::decodeOrSilence (formatManager, *bytes, decoded, bitsPerSample, sampleRate);
+    loadedFiles[(size_t) slot] = key;
+    keptAudio.set (slot, data.get());
 
     // New data in a new settings block: voices keep reading the data they started with.
     auto* sample = getSample (slot);
-    const SampleData::Ptr data (new SampleData (decoded, sampleRate, bitsPerSample));
     const int numSamples = data->getNumSamples();
     sample->edit<TriggerSample::Settings> ([&] (TriggerSample::Settings& s) {
         s.setAudio (data);
@@ -226,6 +216,7 @@ void SamplePoolManager::loadSampleIntoSlot (juce::ValueTree layer, bool reuseNam
     sample->visibleStartMs = 0.0;
     sample->visibleEndMs = std::max (0.0, numSamples * 1000.0 / data->sampleRate);
 
+    const auto path = layer.getProperty (idFilePath).toString();
     layer.setProperty (idLen, numSamples, undoManager);
     layer.setProperty (idSampleRate, data->sampleRate, undoManager);
     layer.setProperty (idNumChannels, data->getNumChannels(), undoManager);
@@ -244,7 +235,9 @@ void SamplePoolManager::loadSampleIntoSlot (juce::ValueTree layer, bool reuseNam
     }
     else if (layer.hasProperty (idStorLoc))
     {
-        if (layerconversion::readInt (layer.getProperty (idStorLoc), 1) == 0)
+        // The silence standing in for a file that was not loaded is never taken in: the layer
+        // keeps naming its file.
+        if (layerconversion::readInt (layer.getProperty (idStorLoc), 1) == 0 && ! notFound)
         {
             juce::MemoryBlock wav;
             data->encodeWav (wav);
@@ -253,8 +246,72 @@ void SamplePoolManager::loadSampleIntoSlot (juce::ValueTree layer, bool reuseNam
     }
     else
     {
-        setSampleStorage (layer, getDefaultStorage(), undoManager);
+        setSampleStorage (layer, notFound ? 1 : getDefaultStorage(), undoManager);
     }
+}
+
+SampleData::Ptr SamplePoolManager::obtainAudio (const juce::ValueTree& layer, int slot, FileKey& key, bool& notFound)
+{
+    // The slot's own audio is replaced by this load, so it leaves room.
+    const auto room = std::max (budgetBytes - keptAudio.getBytesWithout (slot), juce::int64 (0));
+
+    juce::MemoryBlock fileBytes;
+    const juce::MemoryBlock* bytes = &fileBytes;
+
+    if (layer.hasProperty (idData))
+    {
+        if (const auto* data = layer.getProperty (idData).getBinaryData())
+            bytes = data;
+    }
+    else
+    {
+        const auto path = layer.getProperty (idFilePath).toString();
+        const juce::File file (juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File());
+
+        bool overBudget = false;
+        if (RegularFile::getIdentity (file, key.identity))
+        {
+            key.path = path;
+            for (size_t i = 0; i < loadedFiles.size(); ++i)
+            {
+                const auto* other = getSample ((int) i);
+                if (other == nullptr || ! (loadedFiles[i] == key))
+                    continue;
+
+                // Sharing allocates nothing, but audio that no listed layer keeps yet counts now.
+                SampleData::Ptr shared = other->getSettingsAs<TriggerSample::Settings>()->sampleAudio;
+                if (keptAudio.isKeptElsewhere (shared.get(), slot) || shared->getMemoryBytes() <= room)
+                    return shared;
+                overBudget = true; // decoding it again would take as much
+                break;
+            }
+        }
+
+        // The identity of the bytes read replaces the one looked up before.
+        if (overBudget
+            || RegularFile::read (file, fileBytes, SampleDecoder::maxFileBytes, &key.identity)
+                   != RegularFile::ReadStatus::read)
+        {
+            notFound = true;
+            key = {};
+        }
+    }
+
+    juce::AudioBuffer<float> decoded;
+    int bitsPerSample = 32;
+    double sampleRate = layerconversion::defaultSampleRate;
+    const auto status = notFound
+                            ? SampleDecoder::Status::unrecognised
+                            : SampleDecoder::decode (formatManager, *bytes, decoded, bitsPerSample, sampleRate, room);
+    if (status == SampleDecoder::Status::tooLarge)
+    {
+        notFound = true;
+        key = {};
+    }
+    if (status != SampleDecoder::Status::decoded)
+        SampleDecoder::makeSilence (decoded, bitsPerSample, sampleRate);
+
+    return new SampleData (decoded, sampleRate, bitsPerSample);
 }
 
 void SamplePoolManager::ensureLayerProperties (juce::ValueTree layer)
@@ -283,6 +340,20 @@ void SamplePoolManager::syncSounds (bool ringOut)
         auto* sound = sounds.get (i);
         unclaimed[(size_t) i] = sound != nullptr && sound->isPlayable();
     }
+
+    // The audio of sounds that no layer of the list names leaves with this pass: it no longer
+    // counts against the budget of the layers loaded below (a preset switch between two large
+    // presets).
+    std::vector<bool> named ((size_t) numBits, false);
+    for (const auto& layer : layers)
+    {
+        const int id = readSoundId (layer);
+        if (id >= 0 && id < numBits && isOwner (id, layer))
+            named[(size_t) id] = true;
+    }
+    for (int i = 0; i < numBits; ++i)
+        if (! named[(size_t) i])
+            keptAudio.set (i, nullptr);
 
     std::vector<bool> taken ((size_t) maxSounds, false);
     auto markTaken = [&taken] (const juce::ValueTree& layer) {
@@ -345,6 +416,9 @@ void SamplePoolManager::syncSounds (bool ringOut)
         {
             sounds.remove (i, ! ringOut);
             owners[(size_t) i] = {};
+            if ((size_t) i < loadedFiles.size())
+                loadedFiles[(size_t) i] = {};
+            keptAudio.set (i, nullptr);
         }
 
     releaseUnused();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "frame/RegularFile.h"
+#include "generator/pool/DecodedAudioTally.h"
 #include "generator/pool/SoundSlots.h"
 #include "generator/sound/TriggerSample.h"
 #include "generator/sound/TriggerSound.h"
@@ -31,6 +33,14 @@
     and the replaced block is freed on the message thread once its last voice has let go. Sounds
     leaving their slots go to a RetiredSoundList for the same reason. A 250 ms timer frees both.
 
+    Layers naming the same unchanged file (same path, size, modification time and file) share
+    one decoded copy: the SampleData is immutable and reference counted, each layer keeps a sound
+    and sound id of its own, and the copy goes when the last settings block holding it is freed,
+    on the message thread. The decoded audio that the layers' sounds keep (SampleData::
+    getMemoryBytes, a shared copy once) stays within a budget; a layer whose audio would exceed it
+    is not decoded and is flagged like a missing file, and the other layers load. Audio of sounds
+    that are leaving the pool (no layer names them) is not counted: it goes with their last voice.
+
     Threads: everything on the message thread, except getSound, which any thread may call
     (lock-free, allocation-free; the audio thread's group rebuild uses it).
 */
@@ -45,6 +55,10 @@ public:
     /** How often the timer frees replaced settings blocks and retired sounds, in ms. */
     static constexpr int releaseIntervalMs = 250;
 
+    /** The decoded audio that the layers' sounds may keep in all, in bytes: 4 GiB, about 2.4
+        hours of stereo audio at 48 kHz (32-bit samples and their waveform overview). */
+    static constexpr juce::int64 decodedAudioBudgetBytes = juce::int64 (4) << 30;
+
     /** Follows sampler's "slist" and "params" children; undoManager (not owned, may be null)
         takes every undoable write of the pool. The pool starts empty. */
     SamplePoolManager (juce::ValueTree sampler, juce::UndoManager* undoManager);
@@ -57,11 +71,13 @@ public:
         switch with tails). Callers edit the list first, then call this. */
     void syncSounds (bool ringOut);
 
-    /** Loads a "sample" layer's audio (from "data", else from the file "filepath") into its sound,
-        reusing the sample its "storage" names or taking the lowest free slot, then writes "len",
+    /** Loads a "sample" layer's audio (from "data", else from the file "filepath", sharing the
+        copy of another sound decoded from the same unchanged file) into its sound, reusing the
+        sample its "storage" names or taking the lowest free slot, then writes "len",
         "samplerate", "numchannels", "label" when missing, completes the layer and decides its
-        storage ("storloc", "data"). A file that cannot be read sets "samplenotfound"; audio that
-        cannot be decoded plays as 8 silent samples. */
+        storage ("storloc", "data"). A path that names no regular file, or audio beyond the budget,
+        sets "samplenotfound" and plays as 8 silent samples, and the file's audio is never taken
+        into "data" then; audio that cannot be decoded plays as 8 silent samples. */
     void loadSample (juce::ValueTree layer);
 
     /** A new synth (440 Hz, sine) in the lowest free slot, or appended; the pool holds the only
@@ -109,6 +125,13 @@ public:
     /** Retired sounds still held by voices or group records. */
     int getNumRetiredSounds() const noexcept { return sounds.getNumRetired(); }
 
+    /** The decoded audio that the sounds of the list's layers keep, in bytes; a copy shared by
+        several layers counts once. */
+    juce::int64 getDecodedAudioBytes() const noexcept { return keptAudio.getBytes(); }
+
+    /** Replaces decodedAudioBudgetBytes for this pool; tests use a small one. Loaded audio stays. */
+    void setDecodedAudioBudget (juce::int64 bytes) noexcept { budgetBytes = bytes; }
+
     juce::AudioFormatManager& getFormatManager() noexcept { return formatManager; }
 
     //==============================================================================
@@ -141,6 +164,21 @@ private:
     /** "defaultstorage" of the "globalparams" node beside the layer list; 1 when missing. */
     int getDefaultStorage() const;
 
+    /** The file a slot's audio was decoded from; an empty path for audio from "data" or from no
+        file. Two equal keys name the same, unchanged file. */
+    struct FileKey
+    {
+        juce::String path;
+        plvq::RegularFile::Identity identity;
+
+        bool operator== (const FileKey& other) const { return identity == other.identity && path == other.path; }
+    };
+
+    /** The audio of a layer being loaded into slot: shared, decoded within the budget, or the
+        silent fallback; notFound is set for a path that names no regular file and for audio
+        beyond the budget. key receives the file the audio came from (an empty path otherwise). */
+    plvq::SampleData::Ptr obtainAudio (const juce::ValueTree& layer, int slot, FileKey& key, bool& notFound);
+
     juce::UndoManager* undoManager;
     juce::AudioFormatManager formatManager;
     SoundSlots sounds; ///< the pool; index = sound id
@@ -149,7 +187,12 @@ private:
     /** Per slot, the layer node its sound belongs to. A layer whose "storage" names a slot it
         does not own (a copy, or a stale id) never reads or edits that slot's sound. */
     std::vector<juce::ValueTree> owners;
+    /** Per slot, the file its sample's audio was decoded from. */
+    std::vector<FileKey> loadedFiles;
+    /** The audio of the samples that layers name, against budgetBytes. */
+    DecodedAudioTally keptAudio;
     int numRefusedSounds = 0;
+    juce::int64 budgetBytes = decodedAudioBudgetBytes;
 
     JUCE_DECLARE_NON_COPYABLE (SamplePoolManager)
 };

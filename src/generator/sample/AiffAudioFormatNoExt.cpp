@@ -1,12 +1,13 @@
 #include "generator/sample/AiffAudioFormatNoExt.h"
 
+#include "frame/RegularFile.h"
 #include "generator/sample/SampleContainerCheck.h"
 
 AiffAudioFormatNoExt::~AiffAudioFormatNoExt() = default;
 
 bool AiffAudioFormatNoExt::canHandleFile (const juce::File& file)
 {
-    auto stream = file.createInputStream();
+    auto stream = plvq::RegularFile::openForReading (file);
     if (stream == nullptr)
         return false;
 

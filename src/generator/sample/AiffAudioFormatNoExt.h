@@ -14,7 +14,7 @@ public:
     AiffAudioFormatNoExt() = default;
     ~AiffAudioFormatNoExt() override;
 
-    /** True when the file opens and a AIFF reader can be created on its content. */
+    /** True when the file is a regular file and an AIFF reader can be created on its content. */
     bool canHandleFile (const juce::File& file) override;
 
 private:

@@ -1,5 +1,6 @@
 #include "generator/sample/SampleAudioFormats.h"
 
+#include "frame/RegularFile.h"
 #include "generator/sample/AiffAudioFormatNoExt.h"
 #include "generator/sample/SampleContainerCheck.h"
 #include "generator/sample/SampleDecoder.h"
@@ -23,7 +24,7 @@ std::unique_ptr<juce::AudioFormatReader> openCheckedSampleReader (juce::AudioFor
         if (! format->canHandleFile (file))
             continue;
 
-        auto stream = file.createInputStream();
+        auto stream = plvq::RegularFile::openForReading (file);
         if (stream == nullptr)
             continue;
 

@@ -21,7 +21,8 @@ void addSampleAudioFormats (juce::AudioFormatManager& formats);
 using SampleReaderCheck = std::function<bool (const juce::AudioFormatReader& reader, juce::int64 streamBytes,
                                               juce::int64 audioBytes)>;
 
-/** A reader on the file from the first format of the list that reads it, or nullptr. The chunk
+/** A reader on the file from the first format of the list that reads it, or nullptr; only a
+    regular file is opened (RegularFile), never a FIFO or a device. The chunk
     list is checked before the reader parses it (a chunk that claims more than the file holds would
     make the reader allocate its claim); the first format that reads the file decides, so a header
     that check refuses refuses the file. */

@@ -45,6 +45,21 @@ juce::AudioBuffer<float> makePadded (const juce::AudioBuffer<float>& decoded)
 }
 } // namespace
 
+juce::int64 SampleData::memoryBytesFor (int numChannels, juce::int64 numSamples) noexcept
+{
+    if (numChannels <= 0 || numSamples < 0)
+        return 0;
+
+    // As PeakPyramid builds its levels: one minimum and one maximum per block of the level below.
+    juce::int64 values = numSamples + 2 * padding;
+    for (juce::int64 size = numSamples; size >= PeakPyramid::blockSize;)
+    {
+        size = (size + PeakPyramid::blockSize - 1) / PeakPyramid::blockSize;
+        values += 2 * size;
+    }
+    return values * numChannels * (juce::int64) sizeof (float);
+}
+
 SampleData::SampleData() : peaks (audio) {}
 
 SampleData::SampleData (const juce::AudioBuffer<float>& decoded, double rate, int bits)

@@ -57,6 +57,13 @@ public:
         as samples are stored in "data" and exported. */
     void encodeWav (juce::MemoryBlock& out) const;
 
+    /** The memory that data of numChannels x numSamples takes: the padded audio and the levels of
+        its peak pyramid, in bytes. What the sample pool holds against its budget. */
+    static juce::int64 memoryBytesFor (int numChannels, juce::int64 numSamples) noexcept;
+
+    /** memoryBytesFor this data's shape. */
+    juce::int64 getMemoryBytes() const noexcept { return memoryBytesFor (getNumChannels(), getNumSamples()); }
+
     /** Sample rate of the decoded audio in Hz. */
     const double sampleRate = 44100.0;
 

@@ -1,7 +1,9 @@
 #include "generator/sample/SampleDecoder.h"
 
+#include "frame/RegularFile.h"
 #include "generator/sample/FlacLengthCheck.h"
 #include "generator/sample/SampleContainerCheck.h"
+#include "generator/sample/SampleData.h"
 
 #include <algorithm>
 #include <cmath>
@@ -110,7 +112,8 @@ bool SampleDecoder::isReaderStreamable (const juce::AudioFormatReader& reader, j
 }
 
 SampleDecoder::Status SampleDecoder::decode (juce::AudioFormatManager& formats, const void* data, size_t size,
-                                             juce::AudioBuffer<float>& out, int& bitsPerSample, double& sampleRate)
+                                             juce::AudioBuffer<float>& out, int& bitsPerSample, double& sampleRate,
+                                             juce::int64 maxStoredBytes)
 {
     if (data == nullptr || size == 0)
         return Status::unrecognised;
@@ -142,6 +145,9 @@ SampleDecoder::Status SampleDecoder::decode (juce::AudioFormatManager& formats, 
         const auto numChannels = (int) reader->numChannels;
         const auto numFrames = (int) reader->lengthInSamples;
 
+        if (SampleData::memoryBytesFor (numChannels, numFrames) > maxStoredBytes)
+            return Status::tooLarge;
+
         juce::AudioBuffer<float> decoded (numChannels, numFrames);
         readerStream->shortRead = false;
 
@@ -162,16 +168,17 @@ SampleDecoder::Status SampleDecoder::decode (juce::AudioFormatManager& formats, 
 }
 
 SampleDecoder::Status SampleDecoder::decode (juce::AudioFormatManager& formats, const juce::MemoryBlock& bytes,
-                                             juce::AudioBuffer<float>& out, int& bitsPerSample, double& sampleRate)
+                                             juce::AudioBuffer<float>& out, int& bitsPerSample, double& sampleRate,
+                                             juce::int64 maxStoredBytes)
 {
-    return decode (formats, bytes.getData(), bytes.getSize(), out, bitsPerSample, sampleRate);
+    return decode (formats, bytes.getData(), bytes.getSize(), out, bitsPerSample, sampleRate, maxStoredBytes);
 }
 
 SampleDecoder::Status SampleDecoder::decodeOrSilence (juce::AudioFormatManager& formats, const juce::MemoryBlock& bytes,
                                                       juce::AudioBuffer<float>& out, int& bitsPerSample,
-                                                      double& sampleRate)
+                                                      double& sampleRate, juce::int64 maxStoredBytes)
 {
-    const auto status = decode (formats, bytes, out, bitsPerSample, sampleRate);
+    const auto status = decode (formats, bytes, out, bitsPerSample, sampleRate, maxStoredBytes);
     if (status != Status::decoded)
         makeSilence (out, bitsPerSample, sampleRate);
     return status;
@@ -179,25 +186,15 @@ SampleDecoder::Status SampleDecoder::decodeOrSilence (juce::AudioFormatManager& 
 
 SampleDecoder::FileStatus SampleDecoder::readFile (const juce::File& file, juce::MemoryBlock& bytes, juce::int64 maxBytes)
 {
-    if (file == juce::File() || ! file.existsAsFile())
-        return FileStatus::unreadable;
-
-    juce::FileInputStream stream (file);
-    if (! stream.openedOk())
-        return FileStatus::unreadable;
-
-    // One read call takes an int count.
-    const auto length = stream.getTotalLength();
-    if (length > std::min (maxBytes, (juce::int64) std::numeric_limits<int>::max()))
-        return FileStatus::tooLarge;
-
-    bytes.setSize ((size_t) length, false);
-    if (length > 0 && stream.read (bytes.getData(), (int) length) != (int) length)
+    switch (RegularFile::read (file, bytes, maxBytes))
     {
-        bytes.reset();
-        return FileStatus::unreadable;
+        case RegularFile::ReadStatus::read:
+            return FileStatus::read;
+        case RegularFile::ReadStatus::tooLarge:
+            return FileStatus::tooLarge;
+        case RegularFile::ReadStatus::unreadable:
+            break;
     }
-
-    return FileStatus::read;
+    return FileStatus::unreadable;
 }
 } // namespace plvq

@@ -2,6 +2,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <limits>
+
 namespace plvq
 {
 /** Turns the bytes of an audio file (a layer's "data" or a whole file read into memory) into a
@@ -29,8 +31,12 @@ public:
     {
         decoded,      ///< the outputs hold the audio
         unrecognised, ///< no format accepts the bytes (also for no bytes)
-        refused       ///< a format recognised the bytes, but their header lies or exceeds the limits
+        refused,      ///< a format recognised the bytes, but their header lies or exceeds the limits
+        tooLarge      ///< decodable, but the decoded audio would take more than the caller's maxStoredBytes
     };
+
+    /** No limit beyond the ones below, for decode's maxStoredBytes. */
+    static constexpr juce::int64 unlimited = std::numeric_limits<juce::int64>::max();
 
     /** Channels of one sample: far beyond the stereo that voices play, and small enough that a WAV
         reader's frame (channels x 4 bytes) fits its 5760-byte read buffer, which it needs. */
@@ -57,17 +63,22 @@ public:
         samples, 32 bits, 44100 Hz. */
     static void makeSilence (juce::AudioBuffer<float>& out, int& bitsPerSample, double& sampleRate);
 
-    /** Decodes size bytes at data. On any status but decoded the outputs are left untouched. */
+    /** Decodes size bytes at data. On any status but decoded the outputs are left untouched.
+        Audio whose stored form (SampleData::memoryBytesFor its header's shape) would take more than
+        maxStoredBytes answers tooLarge before a sample is allocated. */
     static Status decode (juce::AudioFormatManager& formats, const void* data, size_t size,
-                          juce::AudioBuffer<float>& out, int& bitsPerSample, double& sampleRate);
+                          juce::AudioBuffer<float>& out, int& bitsPerSample, double& sampleRate,
+                          juce::int64 maxStoredBytes = unlimited);
 
     static Status decode (juce::AudioFormatManager& formats, const juce::MemoryBlock& bytes,
-                          juce::AudioBuffer<float>& out, int& bitsPerSample, double& sampleRate);
+                          juce::AudioBuffer<float>& out, int& bitsPerSample, double& sampleRate,
+                          juce::int64 maxStoredBytes = unlimited);
 
     /** Decodes bytes, or gives the silent fallback sample when they cannot be decoded: always
         produces audio. Returns what decode answered. */
     static Status decodeOrSilence (juce::AudioFormatManager& formats, const juce::MemoryBlock& bytes,
-                                   juce::AudioBuffer<float>& out, int& bitsPerSample, double& sampleRate);
+                                   juce::AudioBuffer<float>& out, int& bitsPerSample, double& sampleRate,
+                                   juce::int64 maxStoredBytes = unlimited);
 
     /** True when what the reader's header claims is decodable within the limits above from a
         stream of streamBytes bytes; nothing is read or allocated. For WAV and AIFF readers,
@@ -84,11 +95,11 @@ public:
     enum class FileStatus
     {
         read,       ///< bytes holds the whole file
-        unreadable, ///< empty path, missing file, a folder, or a short read
+        unreadable, ///< empty path, missing file, not a regular file (a folder, a FIFO, a device), or a short read
         tooLarge    ///< longer than maxBytes; nothing was read
     };
 
-    /** Reads a whole file into bytes (replacing its content). */
+    /** Reads a whole regular file into bytes (replacing its content), through RegularFile. */
     static FileStatus readFile (const juce::File& file, juce::MemoryBlock& bytes, juce::int64 maxBytes = maxFileBytes);
 };
 } // namespace plvq

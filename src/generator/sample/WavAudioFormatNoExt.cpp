@@ -1,12 +1,13 @@
 #include "generator/sample/WavAudioFormatNoExt.h"
 
+#include "frame/RegularFile.h"
 #include "generator/sample/SampleContainerCheck.h"
 
 WavAudioFormatNoExt::~WavAudioFormatNoExt() = default;
 
 bool WavAudioFormatNoExt::canHandleFile (const juce::File& file)
 {
-    auto stream = file.createInputStream();
+    auto stream = plvq::RegularFile::openForReading (file);
     if (stream == nullptr)
         return false;
 

@@ -14,7 +14,7 @@ public:
     WavAudioFormatNoExt() = default;
     ~WavAudioFormatNoExt() override;
 
-    /** True when the file opens and a WAV reader can be created on its content. */
+    /** True when the file is a regular file and a WAV reader can be created on its content. */
     bool canHandleFile (const juce::File& file) override;
 
 private:

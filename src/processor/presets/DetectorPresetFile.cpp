@@ -3,6 +3,7 @@
 #include "frame/FileReplacement.h"
 #include "frame/LibraryKeys.h"
 #include "frame/ProductKeys.h"
+#include "frame/RegularFile.h"
 #include "frame/StateChunkReader.h"
 #include "frame/TreeUtilities.h"
 #include "processor/presets/FiniteSettings.h"
@@ -84,10 +85,12 @@ bool DetectorPresetFile::save(juce::ValueTree& root, const juce::File& target, c
 
 juce::ValueTree DetectorPresetFile::read(const juce::File& file)
 {
-    if (file == juce::File() || ! file.existsAsFile())
+    juce::MemoryBlock bytes;
+    if (RegularFile::read(file, bytes, maxFileBytes) != RegularFile::ReadStatus::read)
         return {};
 
-    const auto text = file.loadFileAsString();
+    // As juce::File::loadFileAsString reads it: UTF-8, or UTF-16 after a byte-order mark.
+    const auto text = juce::String::createStringFromData(bytes.getData(), static_cast<int>(bytes.getSize()));
     if (! text.startsWith("<?xml"))
         return {};
 

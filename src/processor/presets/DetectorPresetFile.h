@@ -33,9 +33,13 @@ public:
     static bool save(juce::ValueTree& root, const juce::File& target, const juce::File& folder,
                      juce::UndoManager* undoManager);
 
+    /** Detector preset files longer than this are not read (a preset takes a few KB). */
+    static constexpr juce::int64 maxFileBytes = juce::int64(1) << 24;
+
     /** The cleaned preset tree of a file, or an invalid tree when the file is not a detector
-        preset: missing, a folder, not starting with "<?xml", not well-formed, a root other than
-        "plugindata" or no "eq" or "trig" node in it. */
+        preset: missing, not a regular file (a folder, a FIFO, a device), longer than maxFileBytes,
+        not starting with "<?xml", not well-formed, a root other than "plugindata" or no "eq" or
+        "trig" node in it. */
     static juce::ValueTree read(const juce::File& file);
 
     /** Lays the file's settings over root with undo: the live bands are replaced by the file's,

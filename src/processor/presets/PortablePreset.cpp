@@ -3,6 +3,7 @@
 #include "frame/LibraryKeys.h"
 #include "frame/PluginProcessor.h"
 #include "frame/ProductKeys.h"
+#include "frame/RegularFile.h"
 #include "frame/StateChunkReader.h"
 #include "frame/TreeUtilities.h"
 #include "generator/layers/LayerConversions.h"
@@ -68,11 +69,8 @@ juce::ValueTree childAt(const juce::ValueTree& root, const juce::Identifier& fir
 //==============================================================================
 juce::ValueTree PortablePreset::readSource(const juce::File& initPresetFile, const juce::ValueTree& fallback)
 {
-    if (initPresetFile == juce::File() || ! initPresetFile.existsAsFile() || initPresetFile.getSize() > maxFileBytes)
-        return fallback;
-
     juce::MemoryBlock bytes;
-    if (! initPresetFile.loadFileAsData(bytes))
+    if (RegularFile::read(initPresetFile, bytes, maxFileBytes) != RegularFile::ReadStatus::read)
         return fallback;
 
     // The stream form only: no XML variant and no upgrade of older versions.

@@ -26,8 +26,8 @@ public:
     /** Largest preset file read: an "Init" preset may carry embedded samples. */
     static constexpr juce::int64 maxFileBytes = juce::int64(1) << 30;
 
-    /** The state in initPresetFile when it is a readable value-tree stream of this product
-        (right "magic"), else fallback. */
+    /** The state in initPresetFile when it is a regular file holding a readable value-tree stream
+        of this product (right "magic"), else fallback. */
     static juce::ValueTree readSource(const juce::File& initPresetFile, const juce::ValueTree& fallback);
 
     /** Lays the neutral parts of source over the live root ("plugindata"). A source without an

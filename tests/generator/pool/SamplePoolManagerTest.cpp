@@ -3,6 +3,7 @@
 #include "PoolTestSupport.h"
 #include "generator/layers/LayerList.h"
 #include "generator/sample/SampleDecoder.h"
+#include "support/TestFifo.h"
 
 #include <gtest/gtest.h>
 
@@ -88,9 +89,15 @@ TEST_F (PoolTest, AddsFileLayersWithTheUsersDefaultStorage)
 
 TEST_F (PoolTest, AFileThatCannotBeReadFlagsTheLayerAndPlaysSilence)
 {
+    // A FIFO would hold the load up for ever once opened; /dev/zero would be read without end.
+    const TestFifo fifo (folder.getChildFile ("fifo.wav"));
+    ASSERT_TRUE (fifo.isCreated());
     const auto folderPath = folder.getFullPathName();
     const juce::String paths[] = { folder.getChildFile ("missing.wav").getFullPathName(), folderPath, "",
-                                   "relative/snare.wav" };
+                                   "relative/snare.wav", fifo.getFile().getFullPathName(), "/dev/zero" };
+
+    // The silence standing in for the file is never taken into the state.
+    globals.setProperty (idDefaultStorage, 0, nullptr);
 
     for (const auto& path : paths)
     {
@@ -101,7 +108,10 @@ TEST_F (PoolTest, AFileThatCannotBeReadFlagsTheLayerAndPlaysSilence)
         auto layer = addFileLayer (path);
         pool->syncSounds (false);
 
+        EXPECT_FALSE (fifo.wasOpened());
         EXPECT_TRUE ((bool) layer[idSampleNotFound]);
+        EXPECT_FALSE (layer.hasProperty (idData));
+        EXPECT_EQ ((int) layer[idStorLoc], 1);
         EXPECT_EQ ((int) layer[idLen], 8);
         EXPECT_EQ ((double) layer[plvq::idSampleRate], 44100.0);
         EXPECT_EQ ((int) layer[idNumChannels], 1);
@@ -324,6 +334,8 @@ TEST_F (PoolTest, StorageSwitches)
 {
     const auto audio = makeRamp (1, 256);
     const auto file = writeWav ("clap.wav", audio, 44100.0, 24);
+    const TestFifo fifo (folder.getChildFile ("fifo.wav"));
+    ASSERT_TRUE (fifo.isCreated());
 
     struct Case
     {
@@ -340,6 +352,7 @@ TEST_F (PoolTest, StorageSwitches)
         { "external with a missing file keeps the data", folder.getChildFile ("gone.wav").getFullPathName(), true, 1,
           0, true },
         { "external with a file that is no audio keeps the data", folder.getFullPathName(), true, 1, 0, true },
+        { "external with a FIFO keeps the data", fifo.getFile().getFullPathName(), true, 1, 0, true },
         { "internal encodes the loaded sample", file.getFullPathName(), false, 0, 0, true },
         { "other values do nothing", file.getFullPathName(), false, 2, 1, false },
     };
@@ -373,6 +386,7 @@ TEST_F (PoolTest, StorageSwitches)
         if (c.hasData)
             EXPECT_TRUE (sameAudio (decodeData (layer), audio));
     }
+    EXPECT_FALSE (fifo.wasOpened());
 }
 
 TEST_F (PoolTest, StorageZeroWithoutALoadedSampleWritesOnlyTheLocation)
@@ -410,4 +424,96 @@ TEST_F (PoolTest, ADetachedLayerIsLoadedAndCompleted)
     ASSERT_NE (sampleOf (layer), nullptr);
     EXPECT_NEAR (sampleSettingsOf (layer).gain, 0.50119f, 1.0e-4f);
     EXPECT_TRUE (layer.getChildWithName (idModList).isValid());
+}
+
+//==============================================================================
+TEST_F (PoolTest, LayersNamingOneUnchangedFileShareOneDecodedCopy)
+{
+    const auto file = writeWav ("big kick.wav", makeRamp (2, 3000));
+    for (int i = 0; i < 16; ++i)
+        addFileLayer (file.getFullPathName());
+    pool->syncSounds (false);
+
+    std::set<int> soundIds;
+    std::set<const SampleData*> copies;
+    for (const auto& layer : list)
+    {
+        soundIds.insert (soundIdOf (layer));
+        copies.insert (sampleSettingsOf (layer).sampleAudio.get());
+        EXPECT_FALSE (layer.hasProperty (idSampleNotFound));
+    }
+    EXPECT_EQ (soundIds.size(), 16u); // each layer keeps a sound of its own
+    ASSERT_EQ (copies.size(), 1u);    // decoded once
+    EXPECT_EQ (pool->getDecodedAudioBytes(), (*copies.begin())->getMemoryBytes());
+
+    // Rewritten (same length), the file is decoded afresh for a new layer; the others keep theirs.
+    writeWav ("big kick.wav", makeRamp (2, 3000), 44100.0);
+    ASSERT_TRUE (file.setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (10)));
+    auto late = addFileLayer (file.getFullPathName());
+    pool->syncSounds (false);
+    EXPECT_NE (sampleSettingsOf (late).sampleAudio.get(), *copies.begin());
+    EXPECT_EQ (sampleSettingsOf (late).sampleAudio->sampleRate, 44100.0);
+    EXPECT_EQ (sampleSettingsOf (list.getChild (0)).sampleAudio.get(), *copies.begin());
+}
+
+TEST_F (PoolTest, ALayerBeyondTheBudgetIsFlaggedAndTheOthersLoad)
+{
+    const auto bytesOf = [] (int length) { return SampleData::memoryBytesFor (1, length); };
+
+    struct Case
+    {
+        const char* what;
+        juce::int64 budget;
+        std::vector<std::pair<const char*, int>> files; // name, length
+        std::vector<bool> flagged;
+    };
+    const Case cases[] = {
+        { "all fit", bytesOf (1000) * 2 + bytesOf (5000), { { "a", 1000 }, { "b", 5000 }, { "c", 1000 } },
+          { false, false, false } },
+        { "the second is one byte too many", bytesOf (1000) + bytesOf (5000) - 1,
+          { { "a", 1000 }, { "b", 5000 }, { "c", 1000 } }, { false, true, false } },
+        { "a shared copy costs nothing", bytesOf (4000), { { "d", 4000 }, { "d", 4000 }, { "d", 4000 } },
+          { false, false, false } },
+        { "no budget left", 0, { { "e", 100 } }, { true } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        list.removeAllChildren (nullptr);
+        pool->syncSounds (false);
+        pool->setDecodedAudioBudget (c.budget);
+
+        for (const auto& [name, length] : c.files)
+            addFileLayer (writeWav (juce::String (name) + ".wav", makeRamp (1, length)).getFullPathName());
+        pool->syncSounds (false);
+
+        for (size_t i = 0; i < c.files.size(); ++i)
+        {
+            const auto layer = list.getChild ((int) i);
+            EXPECT_EQ (layer.hasProperty (idSampleNotFound), c.flagged[i]) << "layer " << i;
+            EXPECT_EQ ((int) layer[idLen], c.flagged[i] ? 8 : c.files[i].second) << "layer " << i;
+            EXPECT_TRUE (sampleOf (layer)->isPlayable());
+        }
+        EXPECT_LE (pool->getDecodedAudioBytes(), std::max (c.budget, bytesOf (8)));
+    }
+}
+
+TEST_F (PoolTest, TheAudioOfRemovedLayersLeavesRoomForTheirSuccessors)
+{
+    // A preset switch between two sets that each fill the budget: the old sounds leave in the
+    // same pass that loads the new ones.
+    const auto first = writeWav ("first.wav", makeRamp (1, 6000));
+    const auto second = writeWav ("second.wav", makeRamp (1, 6000));
+    pool->setDecodedAudioBudget (SampleData::memoryBytesFor (1, 6000));
+
+    addFileLayer (first.getFullPathName());
+    pool->syncSounds (false);
+    ASSERT_FALSE (list.getChild (0).hasProperty (idSampleNotFound));
+
+    list.removeAllChildren (nullptr);
+    auto successor = addFileLayer (second.getFullPathName());
+    pool->syncSounds (true);
+    EXPECT_FALSE (successor.hasProperty (idSampleNotFound));
+    EXPECT_EQ ((int) successor[idLen], 6000);
 }

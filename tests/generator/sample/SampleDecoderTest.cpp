@@ -1,4 +1,5 @@
 #include "generator/sample/SampleAudioFormats.h"
+#include "generator/sample/SampleData.h"
 #include "generator/sample/SampleDecoder.h"
 
 #include "SampleTestSupport.h"
@@ -180,6 +181,14 @@ TEST_F (SampleDecoderTest, DecodeLeavesTheOutputsAloneWhenItFails)
     EXPECT_EQ (out.getNumSamples(), 5);
     EXPECT_EQ (bits, 24);
     EXPECT_EQ (rate, 96000.0);
+
+    // Audio whose stored form would exceed the caller's limit, by one byte.
+    const auto wav = sampletest::makeWav (2, 16, 44100, 1000);
+    const auto stored = plvq::SampleData::memoryBytesFor (2, 1000);
+    EXPECT_EQ (SampleDecoder::decode (formats, wav.data(), wav.size(), out, bits, rate, stored - 1), Status::tooLarge);
+    EXPECT_EQ (out.getNumSamples(), 5);
+    EXPECT_EQ (SampleDecoder::decode (formats, wav.data(), wav.size(), out, bits, rate, stored), Status::decoded);
+    EXPECT_EQ (out.getNumSamples(), 1000);
 }
 
 namespace

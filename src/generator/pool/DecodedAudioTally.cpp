@@ -1,0 +1,56 @@
+#include "generator/pool/DecodedAudioTally.h"
+
+void DecodedAudioTally::set (int slot, const plvq::SampleData* data)
+{
+    if (slot < 0)
+        return;
+    if ((size_t) slot >= bySlot.size())
+        bySlot.resize ((size_t) slot + 1, nullptr);
+
+    auto& current = bySlot[(size_t) slot];
+    if (current == data)
+        return;
+
+    if (current != nullptr)
+    {
+        const auto found = users.find (current);
+        if (--found->second.count == 0)
+        {
+            bytes -= found->second.bytes;
+            users.erase (found);
+        }
+    }
+
+    current = data;
+    if (data != nullptr)
+    {
+        auto& entry = users[data];
+        if (entry.count++ == 0)
+        {
+            entry.bytes = data->getMemoryBytes();
+            bytes += entry.bytes;
+        }
+    }
+}
+
+const plvq::SampleData* DecodedAudioTally::keptBy (int slot) const noexcept
+{
+    return slot >= 0 && (size_t) slot < bySlot.size() ? bySlot[(size_t) slot] : nullptr;
+}
+
+juce::int64 DecodedAudioTally::getBytesWithout (int slot) const noexcept
+{
+    const auto* data = keptBy (slot);
+    if (data == nullptr)
+        return bytes;
+    const auto found = users.find (data);
+    return found != users.end() && found->second.count == 1 ? bytes - found->second.bytes : bytes;
+}
+
+bool DecodedAudioTally::isKeptElsewhere (const plvq::SampleData* data, int slot) const noexcept
+{
+    const auto found = users.find (data);
+    if (found == users.end())
+        return false;
+    return found->second.count > (keptBy (slot) == data ? 1 : 0);
+}
