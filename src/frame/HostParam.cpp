@@ -111,8 +111,7 @@ void HostParam::setValueInOwnUnits(float ownValue)
     if (std::isnan(ownValue))
         return;
 
-    const auto& r = getRange();
-    value.store(std::clamp(ownValue, std::min(r.start, r.end), std::max(r.start, r.end)));
+    value.store(getRange().clampValue(ownValue));
     changedByHost.store(true);
 }
 

@@ -59,13 +59,17 @@ TEST(RegularFile, OnlyRegularFilesAreOpenedAndFifosNever)
         ASSERT_EQ(RegularFile::read(c.file, bytes, c.maxBytes, &identity), c.expected);
         EXPECT_EQ(bytes.getSize(), c.expected == RegularFile::ReadStatus::read ? static_cast<size_t>(c.length) : 0u);
         if (c.length == 10 && c.expected == RegularFile::ReadStatus::read)
+        {
             EXPECT_EQ(bytes.toString(), "0123456789");
+        }
 
         EXPECT_EQ(RegularFile::isRegular(c.file), c.length >= 0);
         auto stream = RegularFile::openForReading(c.file);
         ASSERT_EQ(stream != nullptr, c.length >= 0);
         if (stream != nullptr)
+        {
             EXPECT_EQ(stream->getTotalLength(), c.length);
+        }
     }
 
     EXPECT_FALSE(fifo.wasOpened());

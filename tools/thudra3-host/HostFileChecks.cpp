@@ -1,5 +1,7 @@
 #include "HostFileChecks.h"
 
+#include "frame/RegularFile.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -34,8 +36,7 @@ juce::String kindOf(const struct stat& info)
 
 bool HostFileChecks::isRegularFile(const juce::File& file)
 {
-    struct stat info;
-    return statOf(file, info) && S_ISREG(info.st_mode);
+    return plvq::RegularFile::isRegular(file);
 }
 
 bool HostFileChecks::isSameFile(const juce::File& first, const juce::File& second)
