@@ -4,6 +4,7 @@
 #include "ui/support/UndoSnapshot.h"
 #include "ui/toolkit/ColourScheme.h"
 #include "ui/toolkit/LookNFeel.h"
+#include "ui/toolkit/PluginComponent.h"
 
 #include <limits>
 
@@ -85,18 +86,34 @@ TEST_F(PluginEditorTest, EditsWithinOneWindowAreOneUndoStepAndDoNotRestartTheCou
 
 TEST_F(PluginEditorTest, OneDragIsOneUndoStepHoweverLongItLasts)
 {
-    BareEditor editor(*processor);
-    testing_support::UndoSnapshot snapshot(root(), undoManager());
+    /** A pane that writes the tree at every drag step, as a knob does. */
+    struct DragPane : juce::Component, plvq::PluginComponent
     {
-        const testing_support::ScopedModifiers button(juce::ModifierKeys::leftButtonModifier);
-        for (int i = 0; i < 40; ++i)
+        void mouseDrag(const juce::MouseEvent& e) override
         {
-            edit(i);
-            editor.tick();
+            getPluginTree(plvq::idParams)
+                .setProperty(plvq::idPresetDesc, juce::String(e.getDistanceFromDragStartX()),
+                             getPluginEditor()->getUndoManager());
         }
-        EXPECT_EQ(editor.getUndoGroupCountdown(), 500 - 40 * 33); // stays below zero, still counting
-        EXPECT_GT(openActions(), 0);
+    };
+
+    BareEditor editor(*processor);
+    DragPane pane;
+    editor.addAndMakeVisible(pane);
+    pane.setBounds(0, 0, 100, 100);
+    testing_support::UndoSnapshot snapshot(root(), undoManager());
+    testing_support::MouseInput mouse(pane);
+
+    mouse.press({ 10.0f, 50.0f });
+    for (int i = 1; i <= 40; ++i)
+    {
+        mouse.drag({ 10.0f + static_cast<float>(i), 50.0f });
+        editor.tick();
     }
+    EXPECT_EQ(editor.getUndoGroupCountdown(), 500 - 40 * 33); // stays below zero, still counting
+    EXPECT_GT(openActions(), 0);
+    mouse.release({ 50.0f, 50.0f });
+
     editor.tick(); // the first tick after the release closes the step
     EXPECT_EQ(openActions(), 0);
     EXPECT_EQ(editor.getUndoGroupCountdown(), 500);
