@@ -40,6 +40,24 @@ void ScalablePluginEditor::replaceInnerEditor(std::unique_ptr<juce::AudioProcess
     resized();
 }
 
+void ScalablePluginEditor::replaceInnerEditorSoon(EditorFactory factory)
+{
+    const bool alreadyPosted = pendingEditor != nullptr;
+    pendingEditor = std::move(factory);
+    if (alreadyPosted || pendingEditor == nullptr)
+        return;
+
+    juce::Component::SafePointer<ScalablePluginEditor> self(this);
+    juce::MessageManager::callAsync([self]
+    {
+        if (self == nullptr || self->pendingEditor == nullptr)
+            return;
+        const auto make = std::move(self->pendingEditor);
+        self->pendingEditor = nullptr;
+        self->replaceInnerEditor(make());
+    });
+}
+
 float ScalablePluginEditor::factorForSetting(const juce::var& guiScale)
 {
     const float percent = guiScale.isVoid() ? 100.0f : static_cast<float>(static_cast<double>(guiScale));

@@ -4,6 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
 
 namespace plvq
@@ -32,6 +33,13 @@ public:
         size stays the one taken at construction. Never call it from inside the current editor's
         own callbacks (it is deleted here): defer the call. */
     void replaceInnerEditor(std::unique_ptr<juce::AudioProcessorEditor> productEditor);
+
+    using EditorFactory = std::function<std::unique_ptr<juce::AudioProcessorEditor>()>;
+
+    /** Replaces the product editor with one the factory makes, later on the message thread and
+        once however often it is asked before then (the last factory wins); safe to call from the
+        current editor's own callbacks, and nothing happens when the wrapper is gone by then. */
+    void replaceInnerEditorSoon(EditorFactory factory);
 
     juce::AudioProcessorEditor* getInnerEditor() const noexcept { return innerEditor.get(); }
     /** The factor in use, 0.25 to 8. */
@@ -73,6 +81,7 @@ private:
     int baseHeight = 0;
     float scaleFactor = 0.0f;
     float hostScaleFactor = 1.0f;
+    EditorFactory pendingEditor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ScalablePluginEditor)
 };

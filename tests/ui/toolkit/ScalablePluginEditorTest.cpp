@@ -161,4 +161,22 @@ TEST_F(ScalablePluginEditorTest, ReplacedEditorTakesThePlaceAndTheScale)
     EXPECT_FLOAT_EQ(innerScale(*wrapper), 2.0f);
     EXPECT_EQ(wrapper->getWidth(), 1800);
 }
+TEST_F(ScalablePluginEditorTest, DeferredReplacementHappensOnceAndNotAfterTheWrapperIsGone)
+{
+    bool firstDeleted = false;
+    auto wrapper = makeWrapper(900, 600, &firstDeleted);
+    int made = 0;
+    const auto factory = [&] { ++made; return std::make_unique<FixedEditor>(*processor, 900, 600); };
+    wrapper->replaceInnerEditorSoon(factory);
+    wrapper->replaceInnerEditorSoon(factory);
+    EXPECT_FALSE(firstDeleted); // never inside the call: the caller may be the editor itself
+    testing_support::runMessageLoopFor(50);
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(firstDeleted);
+
+    wrapper->replaceInnerEditorSoon(factory);
+    wrapper.reset();
+    testing_support::runMessageLoopFor(50);
+    EXPECT_EQ(made, 1);
+}
 } // namespace
