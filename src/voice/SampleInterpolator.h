@@ -98,6 +98,36 @@ struct SampleInterpolator
 #endif
     }
 
+    /** read of one channel (d0 into v0) or of two (d0 and d1 into v0 and v1) at one position: the
+        same operations per channel, the fade gains formed once for both. v1 is left alone for one. */
+    template <bool stereo>
+    static forcedinline void readFrame (const TriggerSample::Settings& s, const float* d0, const float* d1,
+                                        double position, float& v0, float& v1) noexcept
+    {
+        float a, b = 0.0f;
+        if constexpr (stereo)
+            interpolateStereo (d0, d1, position, a, b);
+        else
+            a = interpolate (d0, position);
+        if (! (position >= s.fadeInEnd))
+        {
+            const auto g = (float) ((double) s.fadeInSlope * (position - s.fadeInEnd) + 1.0);
+            a = a * g;
+            if constexpr (stereo)
+                b = b * g;
+        }
+        if (position > s.fadeOutStart)
+        {
+            const auto g = (float) ((double) s.fadeOutSlope * (s.fadeOutStart - position) + 1.0);
+            a = a * g;
+            if constexpr (stereo)
+                b = b * g;
+        }
+        v0 = a;
+        if constexpr (stereo)
+            v1 = b;
+    }
+
     /** Value of channel data d at position with the fades of s. */
     static float read (const TriggerSample::Settings& s, const float* d, double position) noexcept
     {

@@ -7,6 +7,7 @@
 #include "frame/ProcessWideObjects.h"
 #include "generator/modulation/FastExp2.h"
 #include "generator/sound/TriggerSynth.h"
+#include "voice/SampleRowReaderWide.h"
 
 #include <cmath>
 
@@ -14,6 +15,8 @@ namespace plvq
 {
 ThudraGenerator::Voice::Voice() : targets (std::make_unique<Targets>())
 {
+    setWideReads (true);
+
     for (auto* target : { &targets->gain, &targets->pitch, &targets->filterFrequency, &targets->filterBandwidth,
                           &targets->filterGain, &targets->pan })
         modulation.addTarget (target);
@@ -27,6 +30,15 @@ ThudraGenerator::Voice::Voice() : targets (std::make_unique<Targets>())
     for (int code = 1; code <= numLayerFilterTypes; ++code)
         layerFilters[(size_t) (code - 1)] = code == combCode ? std::make_unique<VoiceComb1Filter> (combPreparedSampleRate)
                                                              : createFilterByType (code);
+}
+
+void ThudraGenerator::Voice::setWideReads (bool wide) noexcept
+{
+#if PLVQ_AVX2_READS
+    wideReads = wide && SampleRowReaderWide::isAvailable();
+#else
+    juce::ignoreUnused (wide);
+#endif
 }
 
 bool ThudraGenerator::Voice::envelopeIsActive (const VoiceEnvelope& voiceEnvelope,

@@ -155,6 +155,9 @@ public:
     const Envelope& getVolumeEnvelope() const noexcept { return volumeEnvelope.envelope; }
     const Envelope& getModulationEnvelope() const noexcept { return modulationEnvelope.envelope; }
     const Envelope& getFilterEnvelope() const noexcept { return filterEnvelope.envelope; }
+    /** Lets the sample reads go eight at a time where the processor has AVX2 (on by default), or
+        keeps them to four (SSE2): the two give the same bits; tests compare them. */
+    void setWideReads (bool wide) noexcept;
     /** The layer filter of the current start, or null (filter type 0 or outside 1..8). */
     Filter* getLayerFilter() const noexcept { return layerFilter; }
     /** The noise sources (a test seeds their random generator through it). */
@@ -174,6 +177,10 @@ private:
     /** The loop of a sample word whose values are all fixed for the call but the play position. */
     template <bool stereo>
     void renderSteadySample (int numSamples, RenderWorkRows& rows) noexcept;
+    /** SampleRowReader::readRow, eight positions at a time where the reads may use AVX2. */
+    template <bool stereo>
+    bool readSampleRow (const TriggerSample::Settings& s, const float* d0, const float* d1, double end,
+                        const double* positions, int n, float* out0, float* out1) const noexcept;
     /** After a render loop: a finished volume envelope ends a synth, and a sample when it ends silent. */
     template <bool isSample>
     void applyEndOfVoiceRule() noexcept;
@@ -223,6 +230,7 @@ private:
     VoiceNoise noise;
     PanLaw panLaw;
     bool finished = false;
+    bool wideReads = false; ///< sample reads eight at a time (AVX2)
 
     struct Targets;
     std::unique_ptr<Targets> targets;

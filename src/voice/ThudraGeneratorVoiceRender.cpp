@@ -3,8 +3,8 @@
 #include "dsp/VectorOps.h"
 #include "generator/modulation/FastExp2.h"
 #include "voice/AmplitudeCurve.h"
-#include "voice/SampleInterpolator.h"
-#include "voice/SampleRowReader.h"
+#include "voice/SampleRowReaderWide.h"
+#include "voice/SteadySampleRun.h"
 #include "voice/ThudraGeneratorVoiceTargets.h"
 
 #include <algorithm>
@@ -13,39 +13,6 @@
 
 namespace plvq
 {
-namespace
-{
-/** SampleInterpolator::read of one or both channels at one position, inlined into the loop: the
-    same operations per channel, the fade gains formed once for both. */
-template <bool stereo>
-forcedinline void readSampleFrame (const TriggerSample::Settings& s, const float* d0, const float* d1, double position,
-                                   float& v0, float& v1) noexcept
-{
-    float a, b = 0.0f;
-    if constexpr (stereo)
-        SampleInterpolator::interpolateStereo (d0, d1, position, a, b);
-    else
-        a = SampleInterpolator::interpolate (d0, position);
-    if (! (position >= s.fadeInEnd))
-    {
-        const auto g = (float) ((double) s.fadeInSlope * (position - s.fadeInEnd) + 1.0);
-        a = a * g;
-        if constexpr (stereo)
-            b = b * g;
-    }
-    if (position > s.fadeOutStart)
-    {
-        const auto g = (float) ((double) s.fadeOutSlope * (s.fadeOutStart - position) + 1.0);
-        a = a * g;
-        if constexpr (stereo)
-            b = b * g;
-    }
-    v0 = a;
-    if constexpr (stereo)
-        v1 = b;
-}
-} // namespace
-
 /* One render loop, compiled once per render-flags word: every feature is a compile-time branch,
    so the per-sample loop tests no flag. Per sample, in this order: the source value (a synth's) or
    the play position (a sample's); the modulation envelope's step and its hand-off to source 2;
@@ -190,8 +157,7 @@ void ThudraGenerator::Voice::renderVariant (int numSamples, RenderWorkRows& rows
 
     // A negative position (a negative pitch from outside input) is out of the data as well.
     if constexpr (isSample)
-        if (SampleRowReader::readRow<isStereo> (*sample, channel0, channel1, end, positionRow, numSamples, signal,
-                                                signal2))
+        if (readSampleRow<isStereo> (*sample, channel0, channel1, end, positionRow, numSamples, signal, signal2))
             finished = true;
 
     if constexpr (isNoise)
@@ -215,6 +181,18 @@ void ThudraGenerator::Voice::renderVariant (int numSamples, RenderWorkRows& rows
     applyEndOfVoiceRule<isSample>();
 }
 
+template <bool stereo>
+bool ThudraGenerator::Voice::readSampleRow (const TriggerSample::Settings& s, const float* d0, const float* d1,
+                                            double end, const double* positions, int n, float* out0,
+                                            float* out1) const noexcept
+{
+#if PLVQ_AVX2_READS
+    if (wideReads)
+        return SampleRowReaderWide::readRow<stereo> (s, d0, d1, end, positions, n, out0, out1);
+#endif
+    return SampleRowReader::readRow<stereo> (s, d0, d1, end, positions, n, out0, out1);
+}
+
 template <bool isSample>
 void ThudraGenerator::Voice::applyEndOfVoiceRule() noexcept
 {
@@ -235,96 +213,23 @@ void ThudraGenerator::Voice::applyEndOfVoiceRule() noexcept
 }
 
 /* The loop of a sample voice whose every per-sample value but the play position is fixed for the
-   call: no volume, modulation or filter envelope and no layer filter, as a new sample layer
-   plays. The play rate, the gain and the pan that the general loop writes into rows are then the
-   same numbers on every sample, so they are formed once, and each group of four samples goes from
-   its positions straight to the panned output. Per sample these are the general loop's operations
-   in its order: the position advance, the read (0 outside the active range), the read times the
-   gain row (signed gain times the gain target, times the shaped volume level), the pan law. */
+   call (SteadySampleRun): the play rate, the gain row's value (signed gain times the gain target,
+   times the shaped volume level) and the pan are formed once. */
 template <bool stereo>
 void ThudraGenerator::Voice::renderSteadySample (int numSamples, RenderWorkRows& rows) noexcept
 {
     const TriggerSample::Settings& s = *sampleSettings;
-    const float* const d0 = s.sampleAudio->getChannelData (0);
-    const float* const d1 = stereo ? s.sampleAudio->getChannelData (1) : nullptr;
-    const auto end = (double) s.activeEnd;
     const auto step = (double) (increment * targets->pitch.output);
     const float gain = (signedGain * targets->gain.output) * AmplitudeCurve::apply (volumeEnvelope.level (0));
     panLaw.update (targets->pan.output + sound->pan);
-    const PanLaw pan = panLaw;
 
-    float* const left = rows[0];
-    float* const right = rows[1];
-    double position = playPosition;
-    int i = 0;
-#if PLVQ_SSE2
-    const __m128 g = _mm_set1_ps (gain);
-    const auto output = [&] (int at, __m128 x, __m128 y)
-    {
-        if constexpr (stereo)
-        {
-            _mm_storeu_ps (left + at, _mm_add_ps (_mm_mul_ps (_mm_set1_ps (pan.leftFromLeft), x),
-                                                  _mm_mul_ps (_mm_set1_ps (pan.leftFromRight), y)));
-            _mm_storeu_ps (right + at, _mm_add_ps (_mm_mul_ps (_mm_set1_ps (pan.rightFromLeft), x),
-                                                   _mm_mul_ps (_mm_set1_ps (pan.rightFromRight), y)));
-        }
-        else
-        {
-            _mm_storeu_ps (left + at, _mm_mul_ps (_mm_set1_ps (pan.monoLeft), x));
-            _mm_storeu_ps (right + at, _mm_mul_ps (_mm_set1_ps (pan.monoRight), x));
-        }
-    };
-
-    // With a step of 0 or more the four positions of a group rise (or stay), so the first and the
-    // last tell whether all four lie in the active range and outside both fades: the usual case,
-    // read without the range masks and the fade gains.
-    const bool rising = step >= 0.0;
-    for (; i + 4 <= numSamples; i += 4)
-    {
-        const double p1 = position + step, p2 = p1 + step, p3 = p2 + step;
-        const __m128d p01 = _mm_set_pd (p1, position), p23 = _mm_set_pd (p3, p2);
-        if (rising && position >= 0.0 && position >= s.fadeInEnd && p3 < end && p3 <= s.fadeOutStart)
-        {
-            const SampleRowReader::Quad q (p01, p23);
-            const __m128 x = _mm_mul_ps (SampleRowReader::interpolate (d0, q), g);
-            output (i, x, stereo ? _mm_mul_ps (SampleRowReader::interpolate (d1, q), g) : x);
-        }
-        else
-        {
-            const SampleRowReader::Quad q (p01, p23, end);
-            if (q.anyOutside())
-                finished = true;
-            const SampleRowReader::Fades fades (s, q);
-            const __m128 x = _mm_mul_ps (q.keepInside (fades.apply (SampleRowReader::interpolate (d0, q))), g);
-            output (i, x,
-                    stereo ? _mm_mul_ps (q.keepInside (fades.apply (SampleRowReader::interpolate (d1, q))), g) : x);
-        }
-        position = p3 + step;
-    }
-#endif
-    for (; i < numSamples; ++i)
-    {
-        float a = 0.0f, b = 0.0f;
-        if (position < end && position >= 0.0)
-            readSampleFrame<stereo> (s, d0, d1, position, a, b);
-        else
-            finished = true;
-        position += step;
-
-        const float x = a * gain;
-        if constexpr (stereo)
-        {
-            const float y = b * gain;
-            left[i] = pan.leftFromLeft * x + pan.leftFromRight * y;
-            right[i] = pan.rightFromLeft * x + pan.rightFromRight * y;
-        }
-        else
-        {
-            left[i] = pan.monoLeft * x;
-            right[i] = pan.monoRight * x;
-        }
-    }
-    playPosition = position;
+    SteadySampleRun run { s, s.sampleAudio->getChannelData (0), stereo ? s.sampleAudio->getChannelData (1) : nullptr,
+                          (double) s.activeEnd, step, gain, panLaw, rows[0], rows[1], playPosition };
+    run.exactSteps = SteadySampleRun::stepsAreExact (playPosition, step, numSamples);
+    run.render<stereo> (wideReads, 0, numSamples);
+    if (run.outside)
+        finished = true;
+    playPosition = run.position;
 }
 
 void ThudraGenerator::Voice::runLayerFilter (int numTicks, int numSamples, int numChannels,

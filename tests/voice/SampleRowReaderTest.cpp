@@ -1,9 +1,10 @@
-#include "voice/SampleRowReader.h"
+#include "voice/SampleRowReaderWide.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <iostream>
 #include <limits>
 #include <random>
 #include <vector>
@@ -35,18 +36,40 @@ plvq::TriggerSample::Settings makeSettings (double fadeIn, double fadeOut)
 
 bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof (float)) == 0; }
 
-/** readRow of both channels against SampleInterpolator::read at each position (0 outside the
-    active range), bit for bit, and its report of a position outside. */
-void expectScalarReads (const plvq::TriggerSample::Settings& s, const std::vector<double>& positions, const char* name)
+using ReadRow = bool (*) (const plvq::TriggerSample::Settings&, const float*, const float*, double, const double*, int,
+                          float*, float*);
+
+/** The row readers of this build and processor: four reads at a time, and eight where AVX2 runs. */
+struct Reader
 {
+    const char* name;
+    ReadRow mono, stereo;
+};
+
+std::vector<Reader> readers()
+{
+    std::vector<Reader> all { { "four", &plvq::SampleRowReader::readRow<false>, &plvq::SampleRowReader::readRow<true> } };
+#if PLVQ_AVX2_READS
+    if (plvq::SampleRowReaderWide::isAvailable())
+        all.push_back ({ "eight", &plvq::SampleRowReaderWide::readRow<false>, &plvq::SampleRowReaderWide::readRow<true> });
+#endif
+    return all;
+}
+
+/** A reader's rows of both channels against SampleInterpolator::read at each position (0 outside
+    the active range), bit for bit, and its report of a position outside. */
+void expectScalarReads (const Reader& reader, const plvq::TriggerSample::Settings& s,
+                        const std::vector<double>& positions, const char* name)
+{
+    SCOPED_TRACE (reader.name);
     const float* d0 = s.sampleAudio->getChannelData (0);
     const float* d1 = s.sampleAudio->getChannelData (1);
     const auto end = (double) s.activeEnd;
     const int n = (int) positions.size();
     std::vector<float> mono ((size_t) n + 1, -7.0f), left ((size_t) n + 1, -7.0f), right ((size_t) n + 1, -7.0f);
 
-    const bool monoOutside = plvq::SampleRowReader::readRow<false> (s, d0, nullptr, end, positions.data(), n, mono.data(), nullptr);
-    const bool stereoOutside = plvq::SampleRowReader::readRow<true> (s, d0, d1, end, positions.data(), n, left.data(), right.data());
+    const bool monoOutside = reader.mono (s, d0, nullptr, end, positions.data(), n, mono.data(), nullptr);
+    const bool stereoOutside = reader.stereo (s, d0, d1, end, positions.data(), n, left.data(), right.data());
 
     bool outside = false;
     for (int i = 0; i < n; ++i)
@@ -82,10 +105,10 @@ std::vector<double> walk (double start, double rate, double wobble, int n, std::
 }
 } // namespace
 
-// Four reads at once give the scalar read's bits in every lane: whole and fractional positions,
-// the padded edges, positions beyond the active end and before the start (NaN and infinities
-// included), inside and across both fades, changing rates, and rows of every length around the
-// group of four.
+// Four or eight reads at once give the scalar read's bits in every lane: whole and fractional
+// positions, the padded edges, positions beyond the active end and before the start (NaN and
+// infinities included), inside and across both fades, changing rates, and rows of every length
+// around the groups.
 TEST (SampleRowReader, ReadsEqualTheScalarReadToTheBit)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -107,15 +130,28 @@ TEST (SampleRowReader, ReadsEqualTheScalarReadToTheBit)
         { "fades over the whole range", 60.0, 60.0, { 0.3, 12.0, 29.9, 30.0, 45.5, 59.5, 60.2 } },
         { "fade shorter than a sample", 0.25, 0.5, { 0.0, 0.1, 0.2, 0.3, 59.4, 59.6, 59.9, 60.0 } },
     };
-    for (const auto& c : cases)
-    {
-        const auto s = makeSettings (c.fadeIn, c.fadeOut);
-        for (size_t n = 0; n <= c.positions.size(); ++n)
-            expectScalarReads (s, std::vector<double> (c.positions.begin(), c.positions.begin() + (long) n), c.name);
-    }
-
     const auto s = makeSettings (13.3, 17.0);
-    expectScalarReads (s, walk (0.0, 0.91875, 0.0, 70, random), "44.1 kHz in 48 kHz to the end");
-    expectScalarReads (s, walk (0.3, 0.9, 0.6, 70, random), "a pitch that changes every sample");
-    expectScalarReads (s, walk (62.0, -0.7, 0.2, 90, random), "backwards through the data and out");
+    const auto walks = { std::make_pair ("44.1 kHz in 48 kHz to the end", walk (0.0, 0.91875, 0.0, 70, random)),
+                         std::make_pair ("a pitch that changes every sample", walk (0.3, 0.9, 0.6, 70, random)),
+                         std::make_pair ("backwards through the data and out", walk (62.0, -0.7, 0.2, 90, random)) };
+
+    for (const auto& reader : readers())
+    {
+        for (const auto& c : cases)
+        {
+            const auto settings = makeSettings (c.fadeIn, c.fadeOut);
+            for (size_t n = 0; n <= c.positions.size(); ++n)
+                expectScalarReads (reader, settings, std::vector<double> (c.positions.begin(), c.positions.begin() + (long) n),
+                                   c.name);
+            // Every position in each lane of a group.
+            std::vector<double> twice (c.positions);
+            twice.insert (twice.end(), c.positions.begin(), c.positions.end());
+            for (size_t shift = 1; shift < 8; ++shift)
+                expectScalarReads (reader, settings, std::vector<double> (twice.begin() + (long) shift, twice.end()), c.name);
+        }
+        for (const auto& w : walks)
+            expectScalarReads (reader, s, w.second, w.first);
+    }
+    if (readers().size() < 2)
+        std::cout << "[ note     ] no AVX2 here: the eight-at-a-time reads were not run\n";
 }

@@ -438,25 +438,32 @@ TEST (GeneratorVoice, BlockSizesGiveBitIdenticalOutputForEveryWord)
         sounds.push_back ({ plvq::TriggerSound::Ptr (synth.get()), rf::synthWord (type) });
     }
 
+    // Reads four or eight at a time (where AVX2 runs); a start offset gives a first position whose
+    // low bits make the play position's sums round, so positions must follow one another.
     for (const auto& s : sounds)
-    {
-        std::vector<float> referenceLeft, referenceRight;
+        for (double offset : { 0.0, 0.0123 })
         {
-            VoiceFixture f;
-            f.start (s.sound.get());
-            ASSERT_EQ (f.voice.getFlags(), s.word);
-            f.renderAll (3000, 1024, referenceLeft, referenceRight);
+            std::vector<float> referenceLeft, referenceRight;
+            {
+                VoiceFixture f;
+                f.start (s.sound.get(), 44100.0, 1.0f, 1.0f, offset);
+                ASSERT_EQ (f.voice.getFlags(), s.word);
+                f.renderAll (3000, 1024, referenceLeft, referenceRight);
+            }
+            for (bool wide : { false, true })
+                for (int blockSize : { 1, 7, 64 })
+                {
+                    VoiceFixture f;
+                    f.voice.setWideReads (wide);
+                    f.start (s.sound.get(), 44100.0, 1.0f, 1.0f, offset);
+                    std::vector<float> left, right;
+                    f.renderAll (3000, blockSize, left, right);
+                    const auto where = testing::Message() << std::hex << s.word << std::dec << " block " << blockSize
+                                                          << " offset " << offset << " wide " << wide;
+                    EXPECT_EQ (left, referenceLeft) << where;
+                    EXPECT_EQ (right, referenceRight) << where;
+                }
         }
-        for (int blockSize : { 1, 7, 64 })
-        {
-            VoiceFixture f;
-            f.start (s.sound.get());
-            std::vector<float> left, right;
-            f.renderAll (3000, blockSize, left, right);
-            EXPECT_EQ (left, referenceLeft) << std::hex << s.word << std::dec << " block " << blockSize;
-            EXPECT_EQ (right, referenceRight) << std::hex << s.word << std::dec << " block " << blockSize;
-        }
-    }
 }
 
 TEST (GeneratorVoice, PhaseInversionFlipsEveryOutputValue)
