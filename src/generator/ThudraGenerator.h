@@ -8,6 +8,7 @@
 #include "generator/StateAssignmentGate.h"
 #include "generator/SoundPoolView.h"
 #include "generator/modulation/ModulationIds.h"
+#include "generator/sample/WaveformPoint.h"
 #include "voice/RenderWorkRows.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -20,6 +21,7 @@
 
 namespace plvq
 {
+class ParameterRange;
 struct GroupLayout;
 class GroupLayoutExchange;
 
@@ -149,6 +151,19 @@ public:
         record of the sounding pair, 1 - the fraction its gain. */
     float computeDynamicPosition (float decibels) const noexcept;
 
+    /** Min/max overview of the sample of a pool slot over the frames of range, about numPoints
+        points per channel (see PeakPyramid::getWaveformOverview): the first channel into first,
+        the second into second. Returns the channel count, 1 with both lists empty for a slot
+        without a sample, a sample without frames or with more than two channels. Moves the end
+        of the sample position range (setSamplePositionRange) to the sample's length, so that
+        the sample page's position fields follow the sample drawn last. Message thread. */
+    int getSampleOverview (int soundId, std::vector<WaveformPoint>& first, std::vector<WaveformPoint>& second,
+                           juce::Range<int> range, int numPoints);
+
+    /** The range whose end getSampleOverview moves; null for none. It must outlive the
+        generator or be unset first. Message thread. */
+    void setSamplePositionRange (ParameterRange* range) noexcept { samplePositionRange = range; }
+
     //==============================================================================
     // Display data and inspection
 
@@ -229,6 +244,7 @@ private:
     // Message thread
     juce::ValueTree samplerTree, layerList;
     const SoundPoolView* soundPool = nullptr;
+    ParameterRange* samplePositionRange = nullptr;
     std::vector<std::unique_ptr<Group>> ownedRecords;
     std::unique_ptr<GroupLayoutExchange> layouts;
     bool layoutStale = true;

@@ -74,6 +74,7 @@ Thudra3AudioProcessor::Thudra3AudioProcessor() : plvq::PluginProcessor(numHostPa
     // The generator follows the layer list that createStateTree made, with the pool's sounds.
     samplePoolView = std::make_unique<SamplePoolSoundView>(*samplePool);
     generator = std::make_unique<plvq::ThudraGenerator>(stateTree, samplePoolView.get());
+    generator->setSamplePositionRange(&samplePositionRange);
     previewPlayer = std::make_unique<SamplePreviewPlayer>(samplePool->getFormatManager());
     undoSoundResync = std::make_unique<UndoSoundResync>(
         *undoManager, stateTree.getChildWithName(idSampler).getChildWithName(idSList), *samplePool);

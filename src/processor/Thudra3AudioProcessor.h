@@ -211,8 +211,9 @@ public:
     juce::ValueTree trigTree;
     /** The product's input filter types (gain, high pass, low pass, peak, band stop, band pass). */
     std::unique_ptr<plvq::FilterFactory> filterFactory;
-    /** Re-ranged by the waveform overview to the length of the sample it shows. */
-    plvq::ParameterRange sampleOverviewRange { juce::String(), 0.0f, 1024.0f };
+    /** Bounds of the sample page's start, end and length fields: 0 .. the length in frames of the
+        sample whose waveform overview the generator produced last (0 .. 1024 before any). */
+    plvq::ParameterRange samplePositionRange { juce::String(), 0.0f, 1024.0f };
 
     /** The test hit of the trigger display: written by the command handler on the message
         thread, read once per block. A press and release between two blocks still gives one test

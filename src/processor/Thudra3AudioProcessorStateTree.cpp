@@ -58,7 +58,7 @@ void Thudra3AudioProcessor::createStateTree()
     }
 
     // 2. The waveform overview's range.
-    sampleOverviewRange = ParameterRange(juce::String(), 0.0f, 1024.0f);
+    samplePositionRange = ParameterRange(juce::String(), 0.0f, 1024.0f);
 
     // 3. "params".
     auto& params = paramsTree;

@@ -37,8 +37,8 @@ TEST_F(DefaultTree, HasTheProductsNodesInOrder)
     EXPECT_EQ(nodeAt(root, { "sampler", "slist" }).getNumChildren(), 0);
     EXPECT_EQ(processor.eqTree, root.getChildWithName(idEq));
     EXPECT_EQ(processor.trigTree, root.getChildWithName(idTrig));
-    EXPECT_EQ(processor.sampleOverviewRange.start, 0.0f);
-    EXPECT_EQ(processor.sampleOverviewRange.end, 1024.0f);
+    EXPECT_EQ(processor.samplePositionRange.start, 0.0f);
+    EXPECT_EQ(processor.samplePositionRange.end, 1024.0f);
 }
 
 TEST_F(DefaultTree, KeysHoldTheirDefaultsWithTheirTypes)
