@@ -1,0 +1,81 @@
+#pragma once
+
+#include "frame/LibraryKeys.h"
+#include "frame/MultiValueTree.h"
+#include "frame/ProductKeys.h"
+#include "generator/layers/LayerDefaults.h"
+#include "generator/sample/SampleWavEncoding.h"
+#include "ui/support/EditorTestSupport.h"
+#include "ui/support/UiTestFixture.h"
+
+#include <memory>
+
+/** A processor with a bare editor and sample layers added as the editor adds them (appended,
+    then a pool pass), for the sample page's tests. */
+class SampleLayerFixture : public testing_support::ProcessorTest
+{
+protected:
+    void SetUp() override { editor = std::make_unique<testing_support::BareEditor> (*processor); }
+    void TearDown() override { editor.reset(); }
+
+    juce::ValueTree layerList() const { return root().getChildWithName (idSampler).getChildWithName (idSList); }
+    juce::ValueTree samplerParams() const { return root().getChildWithName (idSampler).getChildWithName (plvq::idParams); }
+    juce::ValueTree visibleRange() const { return samplerParams().getChildWithName (plvq::idVisRange); }
+
+    /** Each channel c holds a constant (c + 1) / 4, frames long. */
+    static juce::AudioBuffer<float> steady (int channels, int frames)
+    {
+        juce::AudioBuffer<float> audio (channels, frames);
+        for (int c = 0; c < channels; ++c)
+            juce::FloatVectorOperations::fill (audio.getWritePointer (c), 0.25f * (float) (c + 1), frames);
+        return audio;
+    }
+
+    /** An internal sample layer with its sound, its active range over the whole sample. */
+    juce::ValueTree addLayer (const juce::AudioBuffer<float>& audio, double rate)
+    {
+        juce::MemoryBlock wav;
+        encodeWavToMemory (rate, audio, 32, wav);
+        juce::ValueTree layer (idSample);
+        layer.setProperty (idData, wav, nullptr);
+        layer.setProperty (idStorLoc, 0, nullptr);
+        layerList().appendChild (layer, nullptr);
+        processor->getSamplePool().syncSounds (false);
+        return layer;
+    }
+
+    /** A layer whose file cannot be read. */
+    juce::ValueTree addMissingLayer (const juce::String& path)
+    {
+        juce::ValueTree layer (idSample);
+        layer.setProperty (plvq::idFilePath, path, nullptr);
+        layer.setProperty (idStorLoc, 1, nullptr);
+        layerList().appendChild (layer, nullptr);
+        processor->getSamplePool().syncSounds (false);
+        return layer;
+    }
+
+    static MultiValueTree setOf (std::initializer_list<juce::ValueTree> layers)
+    {
+        MultiValueTree set;
+        for (const auto& layer : layers)
+            set.addTree (layer);
+        return set;
+    }
+
+    static void setActive (juce::ValueTree layer, int start, int end)
+    {
+        auto range = layer.getChildWithName (idActRange);
+        range.setProperty (plvq::idMin, start, nullptr);
+        range.setProperty (plvq::idMax, end, nullptr);
+    }
+
+    void setView (double min, double max)
+    {
+        auto view = visibleRange();
+        view.setProperty (plvq::idMin, min, nullptr);
+        view.setProperty (plvq::idMax, max, nullptr);
+    }
+
+    std::unique_ptr<testing_support::BareEditor> editor;
+};
