@@ -18,3 +18,21 @@ inline juce::Colour pixelAt(const juce::Image& image, int x, int y)
     return image.getPixelAt(x, y);
 }
 } // namespace testing_support
+
+namespace testing_support
+{
+/** Writes the image as NAME.png into the folder named by THUDRA3_PICTURES, when that is set, for
+    looking at what a test painted; does nothing otherwise. */
+inline void savePictureIfAsked(const juce::Image& image, const juce::String& name)
+{
+    const auto folder = juce::SystemStats::getEnvironmentVariable("THUDRA3_PICTURES", {});
+    if (folder.isEmpty() || ! juce::File::isAbsolutePath(folder))
+        return;
+    const auto file = juce::File(folder).getChildFile(name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    juce::PNGImageFormat png;
+    if (out.openedOk())
+        png.writeImageToStream(image, out);
+}
+} // namespace testing_support

@@ -95,7 +95,7 @@ void SystemUiServices::launchChooser(const FileRequest& request, int flags,
     const bool native = request.preview == nullptr;
     auto chooser = std::make_unique<juce::FileChooser>(request.title, request.initialLocation, request.patterns, native);
     auto* raw = chooser.get();
-    choosers.push_back(std::move(chooser));
+    choosers.push_back({ request.preview, std::move(chooser) });
 
     juce::WeakReference<SystemUiServices> self(this);
     raw->launchAsync(flags, [self, raw, done](const juce::FileChooser& finished)
@@ -110,13 +110,14 @@ void SystemUiServices::launchChooser(const FileRequest& request, int flags,
             if (self != nullptr)
                 forget(self->choosers, raw);
         });
-    }, request.preview);
+    }, request.preview.get());
 }
 
 void SystemUiServices::chooseFilesToOpen(const FileRequest& request, FilesCallback done)
 {
     using Flags = juce::FileBrowserComponent::FileChooserFlags;
-    launchChooser(request, Flags::openMode | Flags::canSelectFiles | Flags::canSelectMultipleItems,
+    const int several = request.multipleFiles ? Flags::canSelectMultipleItems : 0;
+    launchChooser(request, Flags::openMode | Flags::canSelectFiles | several,
                   [done](const juce::FileChooser& chooser)
                   {
                       if (done)

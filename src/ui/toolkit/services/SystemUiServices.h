@@ -58,8 +58,8 @@ private:
                    bool withCancel, std::function<void(bool ok)> done);
 
     /** Deletes the object that finished (never from inside its own callbacks). */
-    template <typename Owned>
-    static void forget(std::vector<std::unique_ptr<Owned>>& owned, Owned* finished)
+    template <typename Entry, typename Owned>
+    static void forget(std::vector<Entry>& owned, Owned* finished)
     {
         owned.erase(std::remove_if(owned.begin(), owned.end(), [finished](const auto& o) { return o.get() == finished; }),
                     owned.end());
@@ -68,7 +68,15 @@ private:
     juce::Component& host;
     std::vector<std::unique_ptr<TextInputDialog>> dialogs;
     std::vector<std::unique_ptr<juce::AlertWindow>> alerts;
-    std::vector<std::unique_ptr<juce::FileChooser>> choosers;
+    /** An open chooser with the preview it shows: the preview is declared first, so it goes
+        after the chooser that points at it. */
+    struct OpenChooser
+    {
+        std::shared_ptr<juce::FilePreviewComponent> preview;
+        std::unique_ptr<juce::FileChooser> chooser;
+        juce::FileChooser* get() const noexcept { return chooser.get(); }
+    };
+    std::vector<OpenChooser> choosers;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(SystemUiServices)
     JUCE_DECLARE_NON_COPYABLE(SystemUiServices)

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 
 namespace plvq
 {
@@ -40,14 +41,17 @@ public:
     };
 
     /** A file chooser. patterns are wildcards separated by ";" ("*.wav;*.aiff"), empty for all
-        files. preview, when given, is shown beside the list while the chooser is open (not owned;
-        it must outlive the chooser). */
+        files. preview, when given, is shown beside the list while the chooser is open; the
+        services keep it until the chooser itself is gone (the chooser holds a plain pointer to
+        it), and let it go after the chooser when the services go first. multipleFiles: whether
+        chooseFilesToOpen lets the user pick more than one file. */
     struct FileRequest
     {
         juce::String title;
         juce::File initialLocation;
         juce::String patterns;
-        juce::FilePreviewComponent* preview = nullptr;
+        std::shared_ptr<juce::FilePreviewComponent> preview;
+        bool multipleFiles = true;
     };
 
     using TextInputCallback = std::function<void(const TextInputResult&)>;
@@ -65,7 +69,7 @@ public:
     virtual void showMessage(const juce::String& title, const juce::String& message,
                              std::function<void()> done = {}) = 0;
 
-    /** Several existing files; an empty list when cancelled. */
+    /** Existing files (one unless the request allows several); an empty list when cancelled. */
     virtual void chooseFilesToOpen(const FileRequest& request, FilesCallback done) = 0;
     /** One file to write; an empty file (no path) when cancelled. */
     virtual void chooseFileToSave(const FileRequest& request, FileCallback done) = 0;
