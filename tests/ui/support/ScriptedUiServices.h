@@ -26,6 +26,7 @@ public:
     {
         juce::String title;
         juce::String message;
+        bool warning = false;
     };
 
     struct Deferred
@@ -48,6 +49,11 @@ public:
     void showMessage(const juce::String& title, const juce::String& message, std::function<void()> done) override
     {
         messages.push_back({ { title, message }, std::move(done) });
+    }
+
+    void showWarning(const juce::String& title, const juce::String& message, std::function<void()> done) override
+    {
+        messages.push_back({ { title, message, true }, std::move(done) });
     }
 
     void chooseFilesToOpen(const FileRequest& request, FilesCallback done) override

@@ -63,6 +63,16 @@ void SystemUiServices::showMessage(const juce::String& title, const juce::String
               });
 }
 
+void SystemUiServices::showWarning(const juce::String& title, const juce::String& message, std::function<void()> done)
+{
+    showAlert(juce::MessageBoxIconType::WarningIcon, title, message, false,
+              [done](bool)
+              {
+                  if (done)
+                      done();
+              });
+}
+
 void SystemUiServices::showAlert(juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
                                  bool withCancel, std::function<void(bool ok)> done)
 {

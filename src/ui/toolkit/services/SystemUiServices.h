@@ -28,6 +28,7 @@ public:
     void showOkCancel(const juce::String& title, const juce::String& message,
                       std::function<void(bool ok)> done) override;
     void showMessage(const juce::String& title, const juce::String& message, std::function<void()> done) override;
+    void showWarning(const juce::String& title, const juce::String& message, std::function<void()> done) override;
 
     void chooseFilesToOpen(const FileRequest& request, FilesCallback done) override;
     void chooseFileToSave(const FileRequest& request, FileCallback done) override;

@@ -68,6 +68,12 @@ public:
     /** A message with an OK button; done (may be empty) runs when it is closed. */
     virtual void showMessage(const juce::String& title, const juce::String& message,
                              std::function<void()> done = {}) = 0;
+    /** The same with a warning sign, for something the user has to put right; a plain message
+        unless overridden. */
+    virtual void showWarning(const juce::String& title, const juce::String& message, std::function<void()> done = {})
+    {
+        showMessage(title, message, std::move(done));
+    }
 
     /** Existing files (one unless the request allows several); an empty list when cancelled. */
     virtual void chooseFilesToOpen(const FileRequest& request, FilesCallback done) = 0;
