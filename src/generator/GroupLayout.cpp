@@ -10,18 +10,6 @@ namespace plvq
 {
 namespace
 {
-    float readWeight (const juce::ValueTree& node)
-    {
-        const auto* stored = node.getPropertyPointer (idTriggerWeight);
-        if (stored == nullptr)
-            return 1.0f;
-
-        const auto w = (float) layerconversion::readNumber (*stored);
-        if (! std::isfinite (w))
-            return 1.0f;
-        return w > 0.0f ? w : 0.0f;
-    }
-
     TriggerSound::Ptr findSound (const juce::ValueTree& layer, const SoundPoolView* pool)
     {
         if (pool == nullptr)
@@ -32,20 +20,32 @@ namespace
             return nullptr;
         return pool->getSoundForId (id);
     }
-
-    bool takesRecord (const juce::ValueTree& child)
-    {
-        if (child.hasType (idSGroup))
-            return child.getNumChildren() > 0;
-        return isLayerNode (child);
-    }
 } // namespace
+
+float GroupLayout::readWeight (const juce::ValueTree& node)
+{
+    const auto* stored = node.getPropertyPointer (idTriggerWeight);
+    if (stored == nullptr)
+        return 1.0f;
+
+    const auto w = (float) layerconversion::readNumber (*stored);
+    if (! std::isfinite (w))
+        return 1.0f;
+    return w > 0.0f ? w : 0.0f;
+}
+
+bool GroupLayout::isEntry (const juce::ValueTree& child)
+{
+    if (child.hasType (idSGroup))
+        return child.getNumChildren() > 0;
+    return isLayerNode (child);
+}
 
 int GroupLayout::countEntries (const juce::ValueTree& layerList)
 {
     int count = 0;
     for (const auto& child : layerList)
-        if (takesRecord (child))
+        if (isEntry (child))
             ++count;
     return count;
 }
@@ -62,7 +62,7 @@ std::unique_ptr<GroupLayout> GroupLayout::build (const juce::ValueTree& layerLis
 
     for (const auto& child : layerList)
     {
-        if (! takesRecord (child))
+        if (! isEntry (child))
             continue;
 
         Entry entry;

@@ -56,5 +56,13 @@ struct GroupLayout
 
     /** Number of entries the layer list would give (the records the build needs, less one). */
     static int countEntries (const juce::ValueTree& layerList);
+
+    /** Whether a child of the layer list is an entry: a group with children, or a layer. */
+    static bool isEntry (const juce::ValueTree& child);
+
+    /** An entry's own weight by the rule above: "triggerWeight", 1.0 when missing or not a
+        finite number, 0 when negative (the all-zero case is the caller's). Editors that draw the
+        level bands read weights through this, so the picture matches what plays. */
+    static float readWeight (const juce::ValueTree& node);
 };
 } // namespace plvq
