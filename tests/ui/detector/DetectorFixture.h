@@ -5,6 +5,7 @@
 #include "ui/detector/TriggerPane.h"
 #include "ui/support/EditorTestSupport.h"
 #include "ui/support/MouseInput.h"
+#include "ui/support/ScriptedUiServices.h"
 #include "ui/support/UiTestFixture.h"
 
 #include <memory>
@@ -18,7 +19,11 @@ namespace testing_support
 class DetectorTest : public ProcessorTest
 {
 public:
-    DetectorTest() { editor = std::make_unique<BareEditor>(*processor); }
+    DetectorTest()
+    {
+        editor = std::make_unique<BareEditor>(*processor);
+        editor->setUiServices(std::make_unique<ScriptedUiServices>());
+    }
 
     ~DetectorTest() override
     {
