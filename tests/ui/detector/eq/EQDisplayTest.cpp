@@ -326,3 +326,21 @@ TEST_F(EQDisplayTest, MouseGuidesMoveOnlyWhenTheTickAppliesThem)
     EXPECT_EQ(frequency->getY(), display->getHeight() - 13);
 }
 } // namespace
+
+namespace
+{
+TEST_F(EQDisplayTest, AChooserLeftOpenReachesNoDisplayThatIsGone)
+{
+    testing_support::MouseInput(*display).click({ 60.0f, 40.0f });
+    auto* popup = display->getChooserPopup();
+    ASSERT_NE(popup, nullptr);
+    juce::Component::SafePointer<juce::Component> content(popup->getContent());
+    auto* chooser = dynamic_cast<FilterChooser*>(content.getComponent());
+    ASSERT_NE(chooser, nullptr);
+    display.reset();
+    if (content != nullptr)
+        chooser->chooseAt(chooser->entries.getFirst()->getBounds().getCentre());
+    EXPECT_TRUE(testing_support::runMessageLoopUntil([&] { return content == nullptr; }, 1000));
+    EXPECT_EQ(filters().getNumChildren(), 1);
+}
+} // namespace
