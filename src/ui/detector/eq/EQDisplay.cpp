@@ -302,7 +302,7 @@ void EQDisplay::rebuildFilterViewers()
         view->repaint();
     }
     // The viewers stay below the value range button.
-    if (viewRangeButton != nullptr)
+    if (viewRangeButton != nullptr && getIndexOfChildComponent(viewRangeButton.get()) != getNumChildComponents() - 1)
         viewRangeButton->toFront(false);
 }
 
