@@ -4,6 +4,7 @@
 #include "ui/toolkit/widgets/WidgetFixture.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -342,5 +343,55 @@ TEST_F(EQDisplayTest, AChooserLeftOpenReachesNoDisplayThatIsGone)
         chooser->chooseAt(chooser->entries.getFirst()->getBounds().getCentre());
     EXPECT_TRUE(testing_support::runMessageLoopUntil([&] { return content == nullptr; }, 1000));
     EXPECT_EQ(filters().getNumChildren(), 1);
+}
+} // namespace
+
+namespace
+{
+TEST_F(EQDisplayTest, ReadsTheSpectraTheProcessorPublishes)
+{
+    eqParams().setProperty(plvq::idVisible, true, nullptr);
+    eqParams().setProperty(plvq::idAnalyzerPreEnabled, true, nullptr);
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add(juce::AudioChannelSet::stereo());
+    layout.outputBuses.add(juce::AudioChannelSet::stereo());
+    ASSERT_TRUE(processor->setBusesLayout(layout));
+    processor->prepareToPlay(48000.0, 512);
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> block(2, 512);
+    for (int start = 0; start < 48000; start += 512)
+    {
+        for (int i = 0; i < 512; ++i)
+        {
+            const auto v = 0.5f * (float) std::sin(2.0 * juce::MathConstants<double>::pi * 1000.0 * (start + i) / 48000.0);
+            block.setSample(0, i, v);
+            block.setSample(1, i, v);
+        }
+        processor->processBlock(block, midi);
+    }
+    processor->updateGuiData();
+
+    for (const auto& [node, points] : { std::pair { plvq::idAnlzDataPre, &display->getPreAnalyzerPoints() },
+                                        std::pair { plvq::idAnlzDataPost, &display->getPostAnalyzerPoints() } })
+    {
+        SCOPED_TRACE(node.toString());
+        const auto* blob = eq().getChildWithName(node).getProperty(plvq::idVd).getBinaryData();
+        ASSERT_NE(blob, nullptr);
+        ASSERT_GT(points->size(), 10u);
+        ASSERT_EQ(blob->getSize(), points->size() * sizeof(AnalyzerPoint));
+        EXPECT_EQ(std::memcmp(blob->getData(), points->data(), blob->getSize()), 0);
+        const auto loudest = std::max_element(points->begin(), points->end(),
+                                              [](const auto& a, const auto& b) { return a.levelDb < b.levelDb; });
+        EXPECT_NEAR(loudest->frequencyHz, 1000.0, 100.0);
+    }
+    const auto image = testing_support::paintToImage(*display, 2.0f);
+    const auto x = 2.0f * display->frequencyAxis.toPosition(1000.0f);
+    bool curveNearTheTone = false;
+    for (int y = 0; y < image.getHeight() / 3 && !curveNearTheTone; ++y)
+        for (int dx = -6; dx <= 6 && !curveNearTheTone; ++dx)
+            curveNearTheTone = near(image.getPixelAt((int) x + dx, y), juce::Colour(fftPre), 60)
+                               || near(image.getPixelAt((int) x + dx, y), juce::Colour(fftPost), 60);
+    EXPECT_TRUE(curveNearTheTone) << "the tone's peak reaches the upper third of the level axis";
+    processor->releaseResources();
 }
 } // namespace
