@@ -2,7 +2,7 @@
 
 #include "processor/Thudra3AudioProcessor.h"
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+juce::AudioProcessor* createThudra3Processor()
 {
     return new Thudra3AudioProcessor();
 }

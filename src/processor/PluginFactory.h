@@ -2,7 +2,10 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-/** The one factory that every plug-in format wrapper, and the offline host, calls to
-    create an instance. The caller owns the result. Message thread (or the host's thread
-    that stands in for it). */
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+// JUCE declares createPluginFilter, the entry every plug-in format wrapper calls; the plug-in
+// defines it (src/plugin) with its editor installed.
+
+/** A new instance of the product's processor without an editor, for the tools that run it
+    headless (the offline host, the LV2 description step) and for the plug-in's own entry. The
+    caller owns the result. */
+juce::AudioProcessor* createThudra3Processor();

@@ -97,8 +97,17 @@ public:
     void releaseResources() override {}
     double getTailLengthSeconds() const override { return 0.0; }
     bool isMidiEffect() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
+    /** Builds an editor for a processor. The processor library knows no editor (the editor
+        library sits above it), so the plug-in installs its editor's maker at start; tools and
+        tests that install none get a processor without an editor. */
+    using EditorFactory = juce::AudioProcessorEditor* (*)(Thudra3AudioProcessor& processor);
+    /** Message thread, before the host asks for an editor; one maker for the whole process. */
+    static void setEditorFactory(EditorFactory factory) noexcept { editorFactory = factory; }
+    juce::AudioProcessorEditor* createEditor() override
+    {
+        return editorFactory != nullptr ? editorFactory(*this) : nullptr;
+    }
+    bool hasEditor() const override { return editorFactory != nullptr; }
 
     //==============================================================================
     /** Brings every rate-dependent member to the sample rate and clears the detector's short-term
@@ -223,6 +232,8 @@ public:
     std::atomic<float> manualTriggerLevel { 0.0f };
 
 private:
+    static inline EditorFactory editorFactory = nullptr;
+
     /** The default tree of the product and the 14 host-parameter bindings; called once, by the
         constructor. */
     void createStateTree();

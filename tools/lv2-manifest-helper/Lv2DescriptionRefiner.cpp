@@ -96,7 +96,7 @@ int refinePluginBlock(std::string& block, const std::set<std::string>& hidden)
 std::vector<Lv2DescriptionRefiner::Parameter> Lv2DescriptionRefiner::describeProductParameters()
 {
     juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_LV2);
-    const std::unique_ptr<juce::AudioProcessor> processor(createPluginFilter());
+    const std::unique_ptr<juce::AudioProcessor> processor(createThudra3Processor());
     juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Undefined);
 
     std::vector<Parameter> parameters;

@@ -67,7 +67,7 @@ struct Messenger
 
 std::unique_ptr<PluginProcessor> createProcessor()
 {
-    std::unique_ptr<juce::AudioProcessor> created(createPluginFilter());
+    std::unique_ptr<juce::AudioProcessor> created(createThudra3Processor());
     if (dynamic_cast<PluginProcessor*>(created.get()) == nullptr)
         return nullptr;
     return std::unique_ptr<PluginProcessor>(static_cast<PluginProcessor*>(created.release()));

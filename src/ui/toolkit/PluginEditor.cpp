@@ -2,6 +2,7 @@
 
 #include "frame/ColourKeys.h"
 #include "frame/LibraryKeys.h"
+#include "ui/editor/PresetGUIManager.h"
 #include "ui/toolkit/ColourScheme.h"
 #include "ui/toolkit/LookNFeel.h"
 #include "ui/toolkit/services/SystemUiServices.h"
@@ -64,6 +65,7 @@ PluginEditor::~PluginEditor()
     globalParams = {};
     dataRoot = {};
     colourScheme.reset();
+    presetManager.reset();
     stopTimer();
     uiServices.reset();
 }

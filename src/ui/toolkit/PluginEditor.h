@@ -14,6 +14,7 @@ namespace plvq
 class ColourScheme;
 class FilterFactory;
 class LookNFeel;
+class PresetGUIManager;
 
 /** Base of the product's editor: where an editor window meets the plug-in instance.
 
@@ -85,6 +86,9 @@ public:
     /** The same, for plvq::getSchemeColour of the components inside the editor. */
     juce::Colour schemeColour(const juce::Identifier& key) override { return getSchemeColour(key); }
 
+    /** The plug-in preset manager, made by the product's editor; null until then. */
+    PresetGUIManager* getPresetManager() const noexcept { return presetManager.get(); }
+
     UiServices& getUiServices() const noexcept { return *uiServices; }
     /** Puts other services in place of the system's (tests use scripted ones). */
     void setUiServices(std::unique_ptr<UiServices> services);
@@ -108,6 +112,10 @@ public:
     static constexpr int tooltipDelayMs = 1000;
     /** Double clicks must come within this long (JUCE's default is 400). */
     static constexpr int doubleClickTimeoutMs = 300;
+
+protected:
+    /** The plug-in preset manager; the product's editor creates it, the base deletes it. */
+    std::unique_ptr<PresetGUIManager> presetManager;
 
 private:
     /** Adds delta to "params" "editorsopen" without undo, never below 0. */

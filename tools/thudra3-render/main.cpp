@@ -1,0 +1,226 @@
+// thudra3-render: draws the editor headless into a PNG (and its PDF snapshot into a PDF), for a
+// given state or preset, page, layer selection and scale, or one component of it by name. The
+// gallery script (scripts/render-gallery.sh) runs it over a list of cases.
+//
+// The processor writes its data folder when it starts, so the tool runs in a private home folder
+// of its own (removed at the end) unless --home names one: the pictures show the built-in
+// defaults, never the user's settings.
+
+#include "frame/LibraryKeys.h"
+#include "frame/ProductKeys.h"
+#include "generator/layers/LayerList.h"
+#include "processor/Thudra3AudioProcessor.h"
+#include "ui/editor/Thudra3GUI.h"
+#include "ui/toolkit/ScalablePluginEditor.h"
+#include "ui/toolkit/pdf/PdfSnapshot.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+namespace juce
+{
+// JUCE's Linux message queue step; runDispatchLoopUntil needs modal loops, which are off.
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace
+{
+const char* usage =
+    "usage: thudra3-render [options] --out FILE.png\n"
+    "  --state FILE        restore a saved state (binary or XML) first\n"
+    "  --preset FILE       load a preset file first\n"
+    "  --page NAME         detector, generator or settings (default: what the state says)\n"
+    "  --select LIST       select the layers at these positions of the list (0,2,...)\n"
+    "  --set NODE:KEY=VAL  set a property first: NODE is a path of node types below the root\n"
+    "                      (params, eq/params, globalparams, ...); VAL a number, true/false or text\n"
+    "  --scale PERCENT     the editor's \"guiscale\" (default 100)\n"
+    "  --component NAME    draw only the first component of that name (e.g. PresetSection)\n"
+    "  --out FILE.png      the picture\n"
+    "  --pdf FILE.pdf      also write the PDF snapshot there\n"
+    "  --home FOLDER       use this home folder (default: a private one, removed afterwards)\n";
+
+void pumpMessages(int milliseconds)
+{
+    const auto start = juce::Time::getMillisecondCounter();
+    while (static_cast<int>(juce::Time::getMillisecondCounter() - start) < milliseconds)
+        if (! juce::dispatchNextMessageOnSystemQueue(true))
+            juce::Thread::sleep(1);
+}
+
+juce::var parseValue(const juce::String& text)
+{
+    if (text == "true" || text == "false")
+        return text == "true";
+    if (text.containsOnly("-+.0123456789eE") && text.containsAnyOf("0123456789"))
+        return text.containsAnyOf(".eE") ? juce::var(text.getDoubleValue()) : juce::var(text.getIntValue());
+    return text;
+}
+
+/** NODE:KEY=VALUE on the processor's tree; false when the node is missing or the form is wrong. */
+bool setProperty(Thudra3AudioProcessor& processor, const juce::String& assignment)
+{
+    const auto path = assignment.upToFirstOccurrenceOf(":", false, false);
+    const auto rest = assignment.fromFirstOccurrenceOf(":", false, false);
+    const auto key = rest.upToFirstOccurrenceOf("=", false, false);
+    if (path.isEmpty() || key.isEmpty() || ! rest.contains("="))
+        return false;
+    auto node = processor.stateTree;
+    for (const auto& type : juce::StringArray::fromTokens(path, "/", ""))
+        node = node.getChildWithName(juce::Identifier(type));
+    if (! node.isValid())
+        return false;
+    node.setProperty(juce::Identifier(key), parseValue(rest.fromFirstOccurrenceOf("=", false, false)), nullptr);
+    return true;
+}
+
+juce::Component* findByName(juce::Component& parent, const juce::String& name)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (child->getName() == name)
+            return child;
+        if (auto* found = findByName(*child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+int fail(const juce::String& message)
+{
+    std::fprintf(stderr, "thudra3-render: %s\n", message.toRawUTF8());
+    return 1;
+}
+
+int render(const std::map<juce::String, juce::StringArray>& options)
+{
+    auto option = [&options](const char* name) -> juce::String
+    {
+        const auto found = options.find(name);
+        return found != options.end() ? found->second[found->second.size() - 1] : juce::String();
+    };
+    const juce::File out = juce::File::getCurrentWorkingDirectory().getChildFile(option("--out"));
+    if (option("--out").isEmpty())
+        return fail("--out is missing\n" + juce::String(usage));
+
+    auto processor = std::make_unique<Thudra3AudioProcessor>();
+    pumpMessages(20);
+
+    if (const auto state = option("--state"); state.isNotEmpty())
+    {
+        juce::MemoryBlock bytes;
+        if (! juce::File::getCurrentWorkingDirectory().getChildFile(state).loadFileAsData(bytes))
+            return fail("cannot read the state " + state);
+        if (auto result = processor->restoreStateInformation(bytes.getData(), bytes.getSize()); result.failed())
+            return fail("the state is refused: " + result.getErrorMessage());
+    }
+    if (const auto preset = option("--preset"); preset.isNotEmpty())
+        processor->loadPresetFile(juce::File::getCurrentWorkingDirectory().getChildFile(preset));
+
+    if (const auto found = options.find("--set"); found != options.end())
+        for (const auto& assignment : found->second)
+            if (! setProperty(*processor, assignment))
+                return fail("cannot set " + assignment);
+
+    const auto page = option("--page");
+    auto eqParams = processor->stateTree.getChildWithName(plvq::idEq).getChildWithName(plvq::idParams);
+    if (page == "detector" || page == "generator")
+        eqParams.setProperty(plvq::idVisible, page == "detector", nullptr);
+    else if (page.isNotEmpty() && page != "settings")
+        return fail("unknown page " + page);
+
+    if (const auto select = option("--select"); select.isNotEmpty())
+    {
+        const auto list = processor->stateTree.getChildWithName(idSampler).getChildWithName(idSList);
+        std::vector<juce::ValueTree> layers;
+        plvq::collectLayers(list, layers, false);
+        for (const auto& index : juce::StringArray::fromTokens(select, ",", ""))
+        {
+            const int i = index.getIntValue();
+            if (i < 0 || i >= static_cast<int>(layers.size()))
+                return fail("no layer at position " + index);
+            layers[static_cast<size_t>(i)].setProperty(plvq::idSelected, true, nullptr);
+        }
+    }
+
+    if (const auto scale = option("--scale"); scale.isNotEmpty())
+        processor->globalParamsTree.setProperty(plvq::idGuiScale, scale.getDoubleValue(), nullptr);
+
+    auto wrapper = std::make_unique<plvq::ScalablePluginEditor>(*processor,
+                                                                std::make_unique<Thudra3GUI>(*processor));
+    auto& editor = *dynamic_cast<Thudra3GUI*>(wrapper->getInnerEditor());
+    if (page == "settings")
+        editor.showSettingsPage();
+    pumpMessages(150);
+
+    juce::Component* target = wrapper.get();
+    float scale = 1.0f;
+    if (const auto name = option("--component"); name.isNotEmpty())
+    {
+        target = findByName(editor, name);
+        if (target == nullptr)
+            return fail("no component named " + name);
+        scale = wrapper->getGuiScaleFactor();
+    }
+
+    const auto image = target->createComponentSnapshot(target->getLocalBounds(), true, scale);
+    out.deleteFile();
+    juce::FileOutputStream stream(out);
+    juce::PNGImageFormat png;
+    if (! stream.openedOk() || ! png.writeImageToStream(image, stream))
+        return fail("cannot write " + out.getFullPathName());
+    stream.flush();
+
+    if (const auto pdf = option("--pdf"); pdf.isNotEmpty())
+        if (! plvq::writePdfSnapshotTo(editor, juce::File::getCurrentWorkingDirectory().getChildFile(pdf)))
+            return fail("cannot write the PDF " + pdf);
+
+    wrapper.reset();
+    processor.reset();
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::map<juce::String, juce::StringArray> options;
+    for (int i = 1; i < argc; ++i)
+    {
+        const juce::String name(argv[i]);
+        if (name == "--help" || name == "-h")
+        {
+            std::printf("%s", usage);
+            return 0;
+        }
+        if (! name.startsWith("--") || i + 1 >= argc)
+            return fail("bad argument " + name + "\n" + usage);
+        options[name].add(juce::String(argv[++i]));
+    }
+
+    juce::File privateHome;
+    if (const auto home = options.find("--home"); home != options.end())
+    {
+        setenv("HOME", home->second[0].toRawUTF8(), 1);
+    }
+    else
+    {
+        char pattern[] = "/tmp/thudra3-render-XXXXXX";
+        if (mkdtemp(pattern) == nullptr)
+            return fail("cannot make a private home folder");
+        privateHome = juce::File(pattern);
+        setenv("HOME", pattern, 1);
+    }
+    for (const char* xdg : { "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME" })
+        unsetenv(xdg);
+
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI gui;
+        result = render(options);
+    }
+    if (privateHome != juce::File())
+        privateHome.deleteRecursively();
+    return result;
+}
