@@ -2,7 +2,7 @@
 
 #include "ui/editor/DetectorPane.h"
 #include "ui/editor/GeneratorPane.h"
-#include "ui/editor/SettingsPagePlaceholder.h"
+#include "ui/editor/GlobalSettingsPane.h"
 
 std::unique_ptr<DetectorPane> EditorPages::makeDetector(plvq::PluginEditor* editor) const
 {
@@ -16,5 +16,5 @@ std::unique_ptr<GeneratorPane> EditorPages::makeGenerator(plvq::PluginEditor* ed
 
 std::unique_ptr<juce::Component> EditorPages::makeSettings(plvq::PluginEditor* editor) const
 {
-    return settings ? settings(editor) : std::make_unique<SettingsPagePlaceholder>(editor);
+    return settings ? settings(editor) : std::make_unique<GlobalSettingsPane>(editor);
 }
