@@ -33,7 +33,16 @@ const std::vector<juce::Point<float>>& BandOutline::grow(const std::vector<juce:
         const auto cross = r.x * q.y - r.y * q.x;
         if (cross == 0.0f)
         {
-            corners.push_back((s.end + t.start) * 0.5f);
+            // Running on: one corner between the moved ends. Turning back (the band's ends, where
+            // the lower edge meets the upper one): both ends, so a flat band keeps its full height
+            // up to its end instead of tapering to a point.
+            if (r.x * q.x + r.y * q.y >= 0.0f)
+                corners.push_back((s.end + t.start) * 0.5f);
+            else
+            {
+                corners.push_back(s.end);
+                corners.push_back(t.start);
+            }
             continue;
         }
         // s.start + u r = t.start + v q

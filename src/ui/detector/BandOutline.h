@@ -10,7 +10,9 @@
     Each segment, in order and with zero-length ones dropped, is moved along its normal (-dy, dx)
     / length (outwards for the trigger display's band, whose points run left to right along the
     lower edge and back along the upper one). Each corner becomes: the crossing of the two moved
-    segments when it lies within both; for parallel segments the midpoint of their moved ends;
+    segments when it lies within both; for segments running on in one direction the midpoint of
+    their moved ends, for segments that turn back both moved ends (a flat band keeps its height
+    to its very end);
     else the crossing of their extensions when it lies no further than the distance beyond the end
     of the first segment (and not behind its start); else both moved ends (a bevel).
 

@@ -19,8 +19,13 @@ namespace testing_support
 class DetectorTest : public ProcessorTest
 {
 public:
-    DetectorTest()
+    DetectorTest() { recreateEditor(); }
+
+    /** A new editor (say after a colour scheme was chosen); any pane goes first. */
+    void recreateEditor()
     {
+        pane.reset();
+        editor.reset();
         editor = std::make_unique<BareEditor>(*processor);
         editor->setUiServices(std::make_unique<ScriptedUiServices>());
     }
