@@ -401,6 +401,21 @@ TEST_F(GlobalSettingsPaneTest, CloseRemovesOverlayAndDetachesThePageChangingNoth
     EXPECT_EQ(editor->overlayRemovals, 1);
 }
 
+TEST_F(GlobalSettingsPaneTest, PageGoneWithNotificationsPendingWritesNothing)
+{
+    testing_support::writeScheme("Dark", {});
+    open();
+    show();
+    const auto before = testing_support::UndoSnapshot::xmlOf(globalParams());
+    page->scaleCombo.setText("7", juce::sendNotificationAsync);
+    page->rateCombo.setText("300", juce::sendNotificationAsync);
+    page->schemeCombo.setSelectedId(1, juce::sendNotificationAsync);
+    page.reset(); // the editor closes before the notifications arrive
+    drainMessages();
+    EXPECT_EQ(testing_support::UndoSnapshot::xmlOf(globalParams()), before);
+    EXPECT_FALSE(undoManager().canUndo());
+}
+
 TEST_F(GlobalSettingsPaneTest, InformationTextsNameTheProgramAndItsFormat)
 {
     params().setProperty(plvq::idWrapperType, static_cast<int>(juce::AudioProcessor::wrapperType_LV2), nullptr);
