@@ -4,6 +4,7 @@
 #include "frame/LibraryKeys.h"
 #include "frame/ProductKeys.h"
 #include "support/MessageLoop.h"
+#include "ui/editor/MainEditorFixture.h"
 #include "ui/support/ComponentImages.h"
 #include "ui/support/EditorTestSupport.h"
 #include "ui/support/ScriptedUiServices.h"
@@ -451,5 +452,56 @@ TEST_F(GlobalSettingsPaneTest, PaintsThePageAndBothBoxesInSchemeColours)
             }
         }
     }
+}
+
+/** The page as the main editor shows it, inside the scaling wrapper. */
+class SettingsPageInEditorTest : public testing_support::MainEditorTest
+{
+};
+
+TEST_F(SettingsPageInEditorTest, PickingASchemeRebuildsTheEditorOnceWithThePageShownInTheNewColours)
+{
+    constexpr juce::uint32 nightPage = 0xff203040;
+    testing_support::writeScheme("Night", { { plvq::idBackgroundTopmost, nightPage } });
+    auto* old = &editor();
+    old->showSettingsPage();
+    auto* page = dynamic_cast<GlobalSettingsPane*>(old->getSettingsPage());
+    ASSERT_NE(page, nullptr);
+    testing_support::runMessageLoopFor(30);
+    ASSERT_FALSE(undoManager().canUndo()) << "showing the page writes nothing";
+
+    int nightId = 0;
+    for (int i = 0; i < page->schemeCombo.getNumItems(); ++i)
+        if (page->schemeCombo.getItemText(i) == "Night")
+            nightId = page->schemeCombo.getItemId(i);
+    ASSERT_NE(nightId, 0);
+
+    int built = 0;
+    struct Counter : juce::ComponentListener
+    {
+        int* count;
+        void componentChildrenChanged(juce::Component&) override { ++*count; }
+    } counter;
+    counter.count = &built;
+    wrapper->addComponentListener(&counter);
+
+    page->schemeCombo.setSelectedId(nightId, juce::sendNotificationAsync); // the user's pick
+    ASSERT_TRUE(testing_support::runMessageLoopUntil([&] { return wrapper->getInnerEditor() != old; }, 2000));
+    // The new page fills its list and shows the stored name: no write, so no second rebuild.
+    testing_support::runMessageLoopFor(200);
+    wrapper->removeComponentListener(&counter);
+    EXPECT_EQ(built, 1);
+    EXPECT_EQ(globalParams()[plvq::idGuiColorScheme].toString(), "Night");
+
+    auto& rebuilt = editor();
+    auto* newPage = dynamic_cast<GlobalSettingsPane*>(rebuilt.getSettingsPage());
+    ASSERT_NE(newPage, nullptr);
+    EXPECT_EQ(newPage->getParentComponent(), &rebuilt);
+    EXPECT_TRUE(newPage->isVisible());
+    EXPECT_EQ(newPage->schemeCombo.getText(), "Night");
+    EXPECT_EQ(newPage->schemeCombo.getSelectedId(), nightId);
+    const auto image = testing_support::paintToImage(*newPage);
+    EXPECT_EQ(testing_support::pixelAt(image, 264, 100), juce::Colour(nightPage));
+    useScriptedServices();
 }
 } // namespace
