@@ -1,0 +1,135 @@
+// Figures for the editor: construction of the main editor in its scaling wrapper with the default
+// state and its first full paint (the first editor of a process also makes the shared
+// look-and-feel, whose embedded typefaces make JUCE scan the system fonts once: reported apart,
+// before the benchmarks run), a full repaint at 200 %, and one editor timer tick with the
+// detector page shown (the processor's display data published, the tick, and a repaint of the
+// page area). Budgets: construction and first paint 100 ms, a full paint at 200 % 16 ms, a tick
+// 2 ms. Figures go into issue notes, never into tests.
+//
+// Run: ./build/bench/bench_ui
+// Headless (no display needed). The processor writes its Init preset into the data folder: the
+// program runs with HOME and the XDG folders pointed at a temporary folder that it removes at
+// the end.
+
+#include "frame/LibraryKeys.h"
+#include "processor/Thudra3AudioProcessor.h"
+#include "ui/editor/DetectorPane.h"
+#include "ui/editor/Thudra3GUI.h"
+#include "ui/toolkit/ScalablePluginEditor.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace
+{
+std::unique_ptr<plvq::ScalablePluginEditor> openEditor(Thudra3AudioProcessor& processor)
+{
+    return std::make_unique<plvq::ScalablePluginEditor>(processor, std::make_unique<Thudra3GUI>(processor));
+}
+
+/** Paints the whole wrapper into an image of its own (scaled) size, as a window would. */
+void paintAll(juce::Component& component)
+{
+    juce::Image image(juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
+    juce::Graphics g(image);
+    component.paintEntireComponent(g, false);
+    benchmark::DoNotOptimize(image.getPixelAt(1, 1));
+}
+
+void constructionAndFirstPaint(benchmark::State& state)
+{
+    Thudra3AudioProcessor processor;
+    // Keeps the shared look-and-feel alive between iterations, as a second editor in a host would.
+    auto keeper = openEditor(processor);
+    for (auto _ : state)
+    {
+        auto editor = openEditor(processor);
+        paintAll(*editor);
+    }
+}
+BENCHMARK(constructionAndFirstPaint)->Unit(benchmark::kMillisecond);
+
+void fullPaint(benchmark::State& state)
+{
+    Thudra3AudioProcessor processor;
+    processor.globalParamsTree.setProperty(plvq::idGuiScale, static_cast<int>(state.range(0)), nullptr);
+    auto editor = openEditor(processor);
+    for (auto _ : state)
+        paintAll(*editor);
+}
+BENCHMARK(fullPaint)->ArgName("percent")->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+
+void timerTickOnTheDetectorPage(benchmark::State& state)
+{
+    Thudra3AudioProcessor processor;
+    processor.stateTree.getChildWithName(plvq::idEq).getChildWithName(plvq::idParams)
+        .setProperty(plvq::idVisible, true, nullptr);
+    processor.prepareToPlay(48000.0, 512);
+    auto editor = openEditor(processor);
+    auto& inner = *dynamic_cast<Thudra3GUI*>(editor->getInnerEditor());
+    juce::AudioBuffer<float> block(2, 512);
+    juce::MidiBuffer midi;
+    juce::Image image(juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        for (int i = 0; i < 4; ++i)
+        {
+            block.clear();
+            block.setSample(0, 0, 0.9f);
+            processor.processBlock(block, midi);
+        }
+        state.ResumeTiming();
+
+        processor.updateGuiData();
+        inner.timerCallback();
+        juce::Graphics g(image);
+        g.reduceClipRegion(inner.getDetectorPane().getBounds());
+        editor->paintEntireComponent(g, false);
+    }
+    processor.releaseResources();
+}
+BENCHMARK(timerTickOnTheDetectorPage)->Unit(benchmark::kMicrosecond);
+
+/** The first editor of the process, once: construction and first paint, in milliseconds. */
+double firstEditorMs()
+{
+    Thudra3AudioProcessor processor;
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    auto editor = openEditor(processor);
+    paintAll(*editor);
+    return juce::Time::getMillisecondCounterHiRes() - start;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    char pattern[] = "/tmp/thudra3-bench-home-XXXXXX";
+    const char* home = mkdtemp(pattern);
+    if (home == nullptr)
+        return 1;
+    const std::string folder(home);
+    setenv("HOME", folder.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (folder + "/.config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (folder + "/.cache").c_str(), 1);
+    setenv("XDG_DATA_HOME", (folder + "/.local/share").c_str(), 1);
+
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI gui;
+        std::printf("first editor of the process, construction and first paint: %.1f ms\n", firstEditorMs());
+        benchmark::Initialize(&argc, argv);
+        if (benchmark::ReportUnrecognizedArguments(argc, argv))
+            result = 1;
+        else
+            benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
+    juce::File(folder).deleteRecursively();
+    return result;
+}
