@@ -48,6 +48,9 @@ public:
     void paint(juce::Graphics& g) override;
     bool keyPressed(const juce::KeyPress& key) override;
     void resized() override;
+    /** Takes the keyboard focus once on screen: keys reach the editor only through the focused
+        component and its parents, and the wrapper around it is its parent. */
+    void parentHierarchyChanged() override;
 
     plvq::FilterFactory* getFilterFactory() override;
     void valueTreePropertyChanged(juce::ValueTree& tree, const juce::Identifier& property) override;

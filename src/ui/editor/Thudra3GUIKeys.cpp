@@ -8,6 +8,12 @@
 #include "ui/editor/GeneratorPane.h"
 #include "ui/toolkit/pdf/PdfSnapshot.h"
 
+void Thudra3GUI::parentHierarchyChanged()
+{
+    if (isShowing() && ! hasKeyboardFocus(true))
+        grabKeyboardFocus();
+}
+
 bool Thudra3GUI::keyPressed(const juce::KeyPress& key)
 {
     switch (editorKeys::commandBeforePage(key))
