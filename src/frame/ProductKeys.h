@@ -89,6 +89,7 @@ inline const juce::Identifier idPresetSwitchTails { "presetswitchtails" };
 inline const juce::Identifier idDefaultStorage { "defaultstorage" };
 inline const juce::Identifier idSampleChooserPath { "samplechooserpath" };
 inline const juce::Identifier idSampleChooserAutoplay { "samplechooserautoplay" };
+inline const juce::Identifier idSampleRangeInSmp { "samplerangeinsmp" };
 
 // Editor commands (children of "guievents") handled by the product's processor.
 inline const juce::Identifier idTdMouseDown { "tdmousedown" };

@@ -1,0 +1,136 @@
+#pragma once
+
+#include "frame/MultiValueTree.h"
+#include "ui/sound/SampleValueAxis.h"
+#include "ui/sound/SampleWaveformDisplay.h"
+#include "ui/toolkit/PluginComponent.h"
+#include "ui/toolkit/bound/DragLabelVT.h"
+#include "ui/toolkit/bound/IconButtonVT.h"
+#include "ui/toolkit/bound/MultiValueTreeWidgetAdapter.h"
+#include "ui/toolkit/bound/vqKnobVT.h"
+#include "ui/toolkit/widgets/GrabRangeSlider.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <functional>
+#include <memory>
+
+/** The "Waveform" page of the sound editor: the selected sample layers' waveform with its start
+    and end markers, fades and peak-value rulers, the visible-range slider, knobs for gain,
+    transposition and pan, fields for start, end, length and fades (in ms or samples), the peak
+    and rate readouts, the view, phase, normalise and unit buttons, and the file name with the
+    file buttons and the actions button. Every edit writes all bound layers through the
+    processor's undo manager; one gesture is one undo step.
+
+    Construction and layout here, binding in SamplePaneBinding.cpp, user actions in
+    SamplePaneActions.cpp. The file buttons and the actions button call loadNeighbourFile,
+    replaceSampleFile and actionsMenu, which hand over to the hooks below.
+
+    Message thread only; sizes in pixels. */
+class SamplePane : public juce::Component,
+                   public plvq::PluginComponent,
+                   public MultiValueTree::Listener,
+                   public juce::Slider::Listener,
+                   public juce::Button::Listener
+{
+public:
+    explicit SamplePane (plvq::PluginEditor* editor);
+    ~SamplePane() override;
+
+    void paint (juce::Graphics& g) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void resized() override;
+
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    void multiValueTreePropertyChanged (MultiValueTree& layers, juce::ValueTree& tree,
+                                        const juce::Identifier& property) override;
+    void multiValueTreeChildAdded (MultiValueTree&, juce::ValueTree&, juce::ValueTree&) override {}
+    void multiValueTreeChildRemoved (MultiValueTree&, juce::ValueTree&, juce::ValueTree&) override {}
+    void multiValueTreePropertyWillChange (MultiValueTree&, const juce::Identifier&) override {}
+
+    void sliderValueChanged (juce::Slider* slider) override;
+    void buttonClicked (juce::Button* button) override;
+
+    /** Binds the page to the selected sample layers of the layer list (every sample layer when no
+        layer at all is selected). */
+    void bindToLayers (const juce::ValueTree& layerListToBind);
+    void updateInfoLabels();
+    void updateVisibleRangeSlider();
+    /** The time the layers cover in ms when all are aligned at their start markers: from the
+        earliest sample beginning to the latest sample end; (0, 0) with no layer. */
+    static juce::Range<double> getTimeExtent (const MultiValueTree& layers);
+
+    /** The actions menu, the previous or next file of the folder, a replacement file (the missing
+        file's path, or empty): each runs its hook when one is set. */
+    void actionsMenu();
+    void loadNeighbourFile (bool next);
+    void replaceSampleFile (const juce::String& missingPath);
+    std::function<void()> onActionsMenu;
+    std::function<void (bool next)> onLoadNeighbourFile;
+    std::function<void (const juce::String& missingPath)> onReplaceSampleFile;
+
+    /** Layout constants. */
+    static constexpr int defaultWidth = 444;
+    static constexpr int defaultHeight = 216;
+    static constexpr int rulerWidth = 16;
+
+    juce::AudioFormatManager audioFormats;
+    juce::ValueTree layerList;
+    MultiValueTree selectedLayers;
+    juce::ValueTree globalParams;
+    juce::ValueTree samplerParams;
+    juce::ValueTree visibleRangeTree;
+
+    std::unique_ptr<juce::Component> waveformArea;
+    std::unique_ptr<SampleWaveformDisplay> waveformDisplay;
+    std::unique_ptr<plvq::SampleValueAxis> upperValueAxis;
+    std::unique_ptr<GrabRangeSlider> sampleTimeSlider;
+    std::unique_ptr<plvq::SampleValueAxis> lowerValueAxis;
+    std::unique_ptr<plvq::MultiValueTreeWidgetAdapter<plvq::vqKnobVT>> gainKnob;
+    std::unique_ptr<plvq::MultiValueTreeWidgetAdapter<plvq::vqKnobVT>> transKnob;
+    std::unique_ptr<plvq::MultiValueTreeWidgetAdapter<plvq::vqKnobVT>> panKnob;
+    std::unique_ptr<juce::Label> fileNameLabel;
+    std::unique_ptr<juce::TextButton> normButton;
+    std::unique_ptr<juce::TextButton> actionsButton;
+    std::unique_ptr<plvq::IconButtonVT> previousFileButton;
+    std::unique_ptr<plvq::IconButtonVT> nextFileButton;
+    std::unique_ptr<plvq::IconButtonVT> replaceFileButton;
+    std::unique_ptr<juce::TextButton> showStartButton;
+    std::unique_ptr<juce::TextButton> showEndButton;
+    std::unique_ptr<juce::TextButton> showRangeButton;
+    std::unique_ptr<juce::TextButton> phaseInvertButton;
+    std::unique_ptr<juce::TextButton> msUnitButton;
+    std::unique_ptr<plvq::DragLabelVT> startField;
+    std::unique_ptr<plvq::DragLabelVT> endField;
+    std::unique_ptr<plvq::MultiValueTreeWidgetAdapter<plvq::DragLabelVT>> fadeInField;
+    std::unique_ptr<plvq::MultiValueTreeWidgetAdapter<plvq::DragLabelVT>> fadeOutField;
+    std::unique_ptr<plvq::DragLabelVT> lengthField;
+    std::unique_ptr<juce::Label> peakCaption;
+    std::unique_ptr<juce::Label> rateCaption;
+    std::unique_ptr<juce::Label> peakValueLabel;
+    std::unique_ptr<juce::Label> rateValueLabel;
+    std::unique_ptr<juce::TextButton> smpUnitButton;
+    std::unique_ptr<juce::Label> unitCaption;
+
+    juce::Path controlPanelShape;
+
+private:
+    /** Shown position = stored frames x this (ms per frame, or 1 in samples). */
+    float positionFactor = 1.0f;
+
+    plvq::ParameterRange* positionRange() const;
+    juce::UndoManager* undoManager() const;
+    void updatePositionFields (const juce::ValueTree& activeRange);
+    void updatePhaseButton();
+    void updateFileName();
+    void applyUnitMode();
+    void layOutRulers();
+    void normalise();
+    void showStart();
+    void showEnd();
+    void showRange();
+    double longestActiveLengthMs();
+    void positionFieldChanged (juce::Slider* field);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SamplePane)
+};

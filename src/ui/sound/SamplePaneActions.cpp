@@ -1,0 +1,179 @@
+#include "ui/sound/SamplePane.h"
+
+#include "frame/LibraryKeys.h"
+#include "frame/ProductKeys.h"
+#include "ui/sound/SampleActiveRange.h"
+#include "ui/sound/SampleRangeEdits.h"
+
+#include <cmath>
+
+using namespace plvq;
+
+namespace
+{
+constexpr float gainMinimumDb = -60.0f;
+constexpr float gainMaximumDb = 36.0f;
+} // namespace
+
+bool SamplePane::keyPressed (const juce::KeyPress& key)
+{
+    if (! key.getModifiers().withoutMouseButtons().isAnyModifierKeyDown())
+    {
+        auto code = key.getKeyCode();
+        if (code < 256)
+            code = (int) juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) code);
+        if (code == 'r')
+            buttonClicked (showRangeButton.get());
+        else if (code == 's')
+            buttonClicked (showStartButton.get());
+        else if (code == 'e')
+            buttonClicked (showEndButton.get());
+        else
+            return false;
+        return true;
+    }
+    return false;
+}
+
+void SamplePane::buttonClicked (juce::Button* button)
+{
+    if (button == normButton.get())
+        normalise();
+    else if (button == actionsButton.get())
+        actionsMenu();
+    else if (button == previousFileButton.get())
+        loadNeighbourFile (false);
+    else if (button == nextFileButton.get())
+        loadNeighbourFile (true);
+    else if (button == replaceFileButton.get())
+        replaceSampleFile ({});
+    else if (button == showStartButton.get())
+        showStart();
+    else if (button == showEndButton.get())
+        showEnd();
+    else if (button == showRangeButton.get())
+        showRange();
+    else if (button == phaseInvertButton.get())
+    {
+        bool mixed = false;
+        const bool inverted = selectedLayers.getProperty (idPhaseInv, mixed);
+        selectedLayers.setProperty (idPhaseInv, ! inverted, undoManager());
+    }
+    else if (button == msUnitButton.get() || button == smpUnitButton.get())
+    {
+        if (globalParams.isValid())
+            globalParams.setProperty (idSampleRangeInSmp, ! (bool) globalParams.getProperty (idSampleRangeInSmp, false),
+                                      undoManager());
+    }
+}
+
+void SamplePane::actionsMenu()
+{
+    if (onActionsMenu)
+        onActionsMenu();
+}
+
+void SamplePane::loadNeighbourFile (bool next)
+{
+    if (onLoadNeighbourFile)
+        onLoadNeighbourFile (next);
+}
+
+void SamplePane::replaceSampleFile (const juce::String& missingPath)
+{
+    if (onReplaceSampleFile)
+        onReplaceSampleFile (missingPath);
+}
+
+void SamplePane::normalise()
+{
+    for (int i = 0; i < selectedLayers.getNumTrees(); ++i)
+    {
+        auto layer = selectedLayers.getTree (i);
+        if (! layer.isValid())
+            continue;
+        // A silent range (-1000 dB) gets the largest gain; a missing peak counts as 0 dB.
+        const auto peak = (float) (double) layer.getProperty (idMaxPeakGain, 0.0);
+        const float gain = std::isnan (peak) ? 0.0f : juce::jlimit (gainMinimumDb, gainMaximumDb, -peak);
+        layer.setProperty (idGain, (double) gain, undoManager());
+    }
+}
+
+void SamplePane::showStart()
+{
+    if (! visibleRangeTree.isValid())
+        return;
+    const double width = (double) visibleRangeTree.getProperty (idMax, 0.0) - (double) visibleRangeTree.getProperty (idMin, 0.0);
+    visibleRangeTree.setProperty (idMin, -0.25 * width, undoManager());
+    visibleRangeTree.setProperty (idMax, 0.75 * width, undoManager());
+}
+
+double SamplePane::longestActiveLengthMs()
+{
+    double longest = 0.0;
+    for (int i = 0; i < selectedLayers.getNumTrees(); ++i)
+        longest = std::max (longest, getSampleActiveRangeMs (selectedLayers.getTree (i)).getLength());
+    return longest;
+}
+
+void SamplePane::showEnd()
+{
+    const double longest = longestActiveLengthMs();
+    if (! (longest > 0.0) || ! visibleRangeTree.isValid())
+        return;
+    const double width = (double) visibleRangeTree.getProperty (idMax, 0.0) - (double) visibleRangeTree.getProperty (idMin, 0.0);
+    const double max = longest + 0.25 * width;
+    visibleRangeTree.setProperty (idMin, max - width, undoManager());
+    visibleRangeTree.setProperty (idMax, max, undoManager());
+}
+
+void SamplePane::showRange()
+{
+    const double longest = longestActiveLengthMs();
+    if (! visibleRangeTree.isValid())
+        return;
+    visibleRangeTree.setProperty (idMin, -0.1 * longest, undoManager());
+    visibleRangeTree.setProperty (idMax, 1.1 * longest, undoManager());
+}
+
+void SamplePane::sliderValueChanged (juce::Slider* slider)
+{
+    if (slider == sampleTimeSlider.get())
+    {
+        if (! visibleRangeTree.isValid())
+            return;
+        const auto extent = getTimeExtent (selectedLayers);
+        const double min = extent.getStart() + sampleTimeSlider->getMinValue() * extent.getLength();
+        const double max = extent.getStart() + sampleTimeSlider->getMaxValue() * extent.getLength();
+        // The slider reports asynchronously, also after the page set it from the tree: writing
+        // that echo back would add an undo step after an undo and wipe the redo.
+        const double oldMin = visibleRangeTree.getProperty (idMin, 0.0);
+        const double oldMax = visibleRangeTree.getProperty (idMax, 0.0);
+        const double tolerance = 1.0e-6 * std::max (1.0, extent.getLength());
+        if (std::abs (min - oldMin) <= tolerance && std::abs (max - oldMax) <= tolerance)
+            return;
+        visibleRangeTree.setProperty (idMin, min, undoManager());
+        visibleRangeTree.setProperty (idMax, max, undoManager());
+    }
+    else if (slider == startField.get() || slider == endField.get() || slider == lengthField.get())
+        positionFieldChanged (slider);
+}
+
+void SamplePane::positionFieldChanged (juce::Slider* field)
+{
+    auto* range = positionRange();
+    if (range == nullptr || selectedLayers.getNumTrees() == 0)
+        return;
+    const int value = SampleRangeEdits::toFrames (std::nearbyint ((double) range->convertFrom0to1 ((float) field->getValue())));
+
+    using namespace SampleRangeEdits;
+    if (field == startField.get())
+        applyToLayers (selectedLayers, [value] (const LayerFrames& l) { return startFieldTo (l, value); },
+                       visibleRangeTree, true, undoManager());
+    else if (field == endField.get())
+        applyToLayers (selectedLayers, [value] (const LayerFrames& l) { return endFieldTo (l, value); },
+                       visibleRangeTree, true, undoManager());
+    else
+        applyToLayers (selectedLayers, [value] (const LayerFrames& l) { return lengthFieldTo (l, value); },
+                       visibleRangeTree, false, undoManager());
+}

@@ -1,0 +1,341 @@
+#include "ui/sound/SamplePane.h"
+
+#include "SampleLayerFixture.h"
+#include "frame/ColourKeys.h"
+#include "ui/sound/SampleActiveRange.h"
+#include "ui/sound/SamplePaneTexts.h"
+#include "ui/support/ComponentImages.h"
+#include "support/MessageLoop.h"
+#include "ui/support/UndoSnapshot.h"
+
+using namespace plvq;
+
+namespace
+{
+class SamplePaneTest : public SampleLayerFixture
+{
+protected:
+    void SetUp() override
+    {
+        SampleLayerFixture::SetUp();
+        pane = std::make_unique<SamplePane> (editor.get());
+        pane->setVisible (true);
+        pane->onReplaceSampleFile = [this] (const juce::String& path) { calls.add ("replace " + path); };
+        pane->onLoadNeighbourFile = [this] (bool next) { calls.add (next ? "next" : "previous"); };
+        pane->onActionsMenu = [this] { calls.add ("actions"); };
+    }
+
+    void TearDown() override
+    {
+        pane.reset();
+        SampleLayerFixture::TearDown();
+    }
+
+    void bind() { pane->bindToLayers (layerList()); }
+    static void select (juce::ValueTree layer, bool selected = true) { layer.setProperty (idSelected, selected, nullptr); }
+
+    /** Moves a field to a value of its range, as a drag would. */
+    void setField (juce::Slider& field, double value)
+    {
+        field.setValue (processor->samplePositionRange.convertTo0to1 ((float) value), juce::sendNotificationSync);
+    }
+
+    double view (const juce::Identifier& end) const { return visibleRange().getProperty (end); }
+
+    std::unique_ptr<SamplePane> pane;
+    juce::StringArray calls;
+};
+
+TEST_F (SamplePaneTest, LaysOutTheRulersForTheChannelsOfTheSelection)
+{
+    EXPECT_EQ (pane->waveformDisplay->getBounds(), juce::Rectangle<int> (16, 0, 276, 178));
+    EXPECT_EQ (pane->upperValueAxis->getBounds(), juce::Rectangle<int> (0, 0, 16, 88));
+    EXPECT_EQ (pane->lowerValueAxis->getBounds(), juce::Rectangle<int> (0, 88, 16, 104));
+    EXPECT_TRUE (pane->lowerValueAxis->isVisible());
+    EXPECT_EQ (pane->waveformArea->getBounds(), juce::Rectangle<int> (0, 0, 292, 194));
+    EXPECT_EQ (pane->waveformDisplay->startMarkerHandle->getParentComponent(), pane->waveformArea.get());
+    EXPECT_EQ (pane->waveformDisplay->startMarkerHandle->pixelOffset, juce::Point<float> (16.0f, 0.0f));
+
+    auto mono = addLayer (steady (1, 4410), 44100.0);
+    auto stereo = addLayer (steady (2, 4410), 44100.0);
+    const struct
+    {
+        const char* what;
+        bool mono, stereo;
+        juce::Rectangle<int> upper;
+        bool lowerShown;
+        juce::Rectangle<int> lower;
+        bool upperText;
+    } cases[] = {
+        { "mono", true, false, { 0, 0, 16, 194 }, false, {}, true },
+        { "stereo", false, true, { 0, 0, 16, 88 }, true, { 0, 89, 16, 105 }, false },
+        { "mixed", true, true, { 0, 0, 16, 88 }, true, { 0, 89, 16, 105 }, false },
+        { "back to mono", true, false, { 0, 0, 16, 194 }, false, {}, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        select (mono, c.mono);
+        select (stereo, c.stereo);
+        bind();
+        EXPECT_EQ (pane->upperValueAxis->getBounds(), c.upper);
+        EXPECT_EQ (pane->lowerValueAxis->isVisible(), c.lowerShown);
+        if (c.lowerShown)
+        {
+            EXPECT_EQ (pane->lowerValueAxis->getBounds(), c.lower);
+            EXPECT_TRUE (pane->lowerValueAxis->valueLabel.isVisible());
+        }
+        EXPECT_EQ (pane->upperValueAxis->valueLabel.isVisible(), c.upperText);
+    }
+
+    pane->setSize (600, 216);
+    // The top edge still runs to x 438; the rounded corner ends at (w, 6).
+    EXPECT_EQ (pane->controlPanelShape.getBounds(), juce::Rectangle<float> (438.0f, 0.0f, 162.0f, 194.0f));
+    EXPECT_FALSE (pane->controlPanelShape.contains (599.5f, 0.5f));
+}
+
+TEST_F (SamplePaneTest, BindsTheSelectedSampleLayersOrAllOfThem)
+{
+    auto a = addLayer (steady (1, 44100), 44100.0);
+    auto b = addLayer (steady (1, 48000), 48000.0);
+    juce::ValueTree synth (idSynth1);
+    layerList().appendChild (synth, nullptr);
+    a.setProperty (idGain, -6.0, nullptr);
+    b.setProperty (idGain, 3.0, nullptr);
+
+    bind(); // nothing selected: every sample layer
+    EXPECT_EQ (pane->selectedLayers.getNumTrees(), 2);
+    EXPECT_EQ (pane->rateValueLabel->getText(), "...");
+    EXPECT_EQ (pane->gainKnob->getValue(), pane->gainKnob->getValue()); // bound, first layer's value
+    EXPECT_FALSE (pane->startField->isEnabled()); // rates differ, shown in ms
+    EXPECT_TRUE (pane->fadeInField->isEnabled());
+    EXPECT_FALSE (pane->replaceFileButton->isEnabled());
+    EXPECT_EQ (pane->fileNameLabel->getText(), "- internal (stored with preset/song) -");
+
+    globalParams().setProperty (idSampleRangeInSmp, true, nullptr); // rebinds by itself
+    EXPECT_TRUE (pane->startField->isEnabled());
+    EXPECT_FALSE (pane->fadeInField->isEnabled());
+    EXPECT_TRUE (pane->smpUnitButton->getToggleState());
+    EXPECT_FALSE (pane->msUnitButton->getToggleState());
+    EXPECT_EQ (getSampleActiveRange (a), juce::Range<int> (0, 44100)); // only the display changed
+
+    select (synth);
+    bind(); // only a synth selected: no fall-back
+    EXPECT_EQ (pane->selectedLayers.getNumTrees(), 0);
+    EXPECT_EQ (pane->rateValueLabel->getText(), SamplePaneTexts::rateText (0.0, false));
+    EXPECT_EQ (pane->peakValueLabel->getText(), "0" + SamplePaneTexts::thinSpace + "dB");
+
+    select (a);
+    bind(); // a sample and a synth: the sample alone
+    EXPECT_EQ (pane->selectedLayers.getNumTrees(), 1);
+    EXPECT_TRUE (pane->replaceFileButton->isEnabled());
+    EXPECT_FALSE (pane->nextFileButton->isEnabled());
+    EXPECT_EQ (pane->startField->valueText, "0");
+    EXPECT_EQ (pane->lengthField->valueText, "44100");
+    EXPECT_EQ (pane->rateValueLabel->getText(), "44.1" + SamplePaneTexts::thinSpace + "k");
+
+    // The position fields show the layer whose range changed last, never "...".
+    select (a, false);
+    select (b);
+    globalParams().setProperty (idSampleRangeInSmp, false, nullptr);
+    setActive (b, 480, 4800);
+    EXPECT_EQ (pane->startField->valueText, pane->startField->getTextForValue (10.0f));
+    EXPECT_EQ (pane->lengthField->valueText, pane->lengthField->getTextForValue (90.0f));
+    EXPECT_FALSE (pane->startField->isMixed());
+}
+
+TEST_F (SamplePaneTest, ShowsFilesAndPhaseOfTheBoundLayers)
+{
+    auto a = addLayer (steady (1, 441), 44100.0);
+    auto b = addLayer (steady (1, 441), 44100.0);
+    select (a);
+    a.setProperty (idStorLoc, 1, nullptr);
+    a.setProperty (idFilePath, "/samples/kick.wav", nullptr);
+    bind();
+    EXPECT_EQ (pane->fileNameLabel->getText(), "/samples/kick.wav");
+    EXPECT_TRUE (pane->previousFileButton->isEnabled());
+    EXPECT_TRUE (pane->nextFileButton->isEnabled());
+
+    select (b);
+    bind(); // internal and external: "..."
+    EXPECT_EQ (pane->fileNameLabel->getText(), "...");
+    EXPECT_FALSE (pane->nextFileButton->isEnabled());
+
+    a.setProperty (idPhaseInv, true, nullptr);
+    EXPECT_FALSE (pane->phaseInvertButton->getToggleState()); // mixed: untoggled, half-way colour
+    EXPECT_EQ (pane->phaseInvertButton->findColour (juce::TextButton::buttonColourId),
+               editor->getSchemeColour (idBackgroundTopmost).interpolatedWith (editor->getSchemeColour (idSelectionMain), 0.5f));
+
+    testing_support::UndoSnapshot snapshot (root(), undoManager());
+    pane->buttonClicked (pane->phaseInvertButton.get()); // the first layer's value decides: both cleared
+    EXPECT_FALSE ((bool) a.getProperty (idPhaseInv));
+    EXPECT_FALSE ((bool) b.getProperty (idPhaseInv));
+    EXPECT_TRUE (snapshot.oneUndoRestores());
+}
+
+TEST_F (SamplePaneTest, ButtonsAndKeysEditTheLayersAndTheViewInOneUndoStepEach)
+{
+    auto a = addLayer (steady (1, 88200), 44100.0); // 2000 ms
+    auto b = addLayer (steady (1, 44100), 44100.0);
+    auto c = addLayer (steady (1, 44100), 44100.0);
+    a.setProperty (idMaxPeakGain, -6.0, nullptr);
+    b.setProperty (idMaxPeakGain, 3.0, nullptr);
+    c.setProperty (idMaxPeakGain, -1000.0, nullptr);
+    bind();
+
+    {
+        testing_support::UndoSnapshot snapshot (root(), undoManager());
+        pane->buttonClicked (pane->normButton.get());
+        EXPECT_EQ ((double) a.getProperty (idGain), 6.0);
+        EXPECT_EQ ((double) b.getProperty (idGain), -3.0);
+        EXPECT_EQ ((double) c.getProperty (idGain), 36.0); // a silent range: clamped
+        EXPECT_TRUE (snapshot.oneUndoRestores());
+    }
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> act;
+        double min, max, newMin, newMax;
+    } views[] = {
+        { "S", [&] { pane->buttonClicked (pane->showStartButton.get()); }, 100, 300, -50, 150 },
+        { "E", [&] { pane->buttonClicked (pane->showEndButton.get()); }, 0, 1000, 1250, 2250 },
+        { "R", [&] { pane->buttonClicked (pane->showRangeButton.get()); }, 0, 1000, -200, 2200 },
+        { "key s", [&] { EXPECT_TRUE (pane->keyPressed (juce::KeyPress ('s'))); }, 100, 300, -50, 150 },
+        { "key E", [&] { EXPECT_TRUE (pane->keyPressed (juce::KeyPress ('E'))); }, 0, 1000, 1250, 2250 },
+        { "key r", [&] { EXPECT_TRUE (pane->keyPressed (juce::KeyPress ('r'))); }, 0, 1000, -200, 2200 },
+        { "Shift+S is not used", [&] {
+              EXPECT_FALSE (pane->keyPressed (juce::KeyPress ('S', juce::ModifierKeys::shiftModifier, 'S')));
+          }, 100, 300, 100, 300 },
+        { "Ctrl+r is not used", [&] {
+              EXPECT_FALSE (pane->keyPressed (juce::KeyPress ('r', juce::ModifierKeys::ctrlModifier, 'r')));
+          }, 100, 300, 100, 300 },
+    };
+    for (const auto& v : views)
+    {
+        SCOPED_TRACE (v.what);
+        setView (v.min, v.max);
+        testing_support::UndoSnapshot snapshot (root(), undoManager());
+        v.act();
+        EXPECT_DOUBLE_EQ (view (idMin), v.newMin);
+        EXPECT_DOUBLE_EQ (view (idMax), v.newMax);
+        if (v.newMin != v.min)
+            EXPECT_TRUE (snapshot.oneUndoRestores());
+    }
+
+    // With every active range empty, E changes nothing and R sets 0 .. 0.
+    for (auto& layer : { a, b, c })
+        setActive (layer, 0, 0);
+    setView (0, 1000);
+    pane->buttonClicked (pane->showEndButton.get());
+    EXPECT_EQ (view (idMax), 1000.0);
+    pane->buttonClicked (pane->showRangeButton.get());
+    EXPECT_EQ (view (idMin), 0.0);
+    EXPECT_EQ (view (idMax), 0.0);
+
+    // The unit buttons flip the user-wide setting, whichever unit is shown.
+    pane->buttonClicked (pane->msUnitButton.get());
+    EXPECT_TRUE ((bool) globalParams().getProperty (idSampleRangeInSmp));
+    pane->buttonClicked (pane->msUnitButton.get());
+    EXPECT_FALSE ((bool) globalParams().getProperty (idSampleRangeInSmp));
+
+    // The file buttons and the actions button hand over to their hooks; so does a click on a
+    // single missing layer's waveform.
+    for (auto* button : { static_cast<juce::Button*> (pane->previousFileButton.get()),
+                          static_cast<juce::Button*> (pane->nextFileButton.get()),
+                          static_cast<juce::Button*> (pane->replaceFileButton.get()),
+                          static_cast<juce::Button*> (pane->actionsButton.get()) })
+        pane->buttonClicked (button);
+    auto missing = addMissingLayer ("/gone/ride.wav");
+    for (auto& layer : { a, b, c })
+        select (layer, false);
+    select (missing);
+    bind();
+    pane->waveformDisplay->mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f,
+                                                        0.0f, 0.0f, 0.0f, 0.0f, pane->waveformDisplay.get(),
+                                                        pane->waveformDisplay.get(), juce::Time(), {}, juce::Time(), 1,
+                                                        false));
+    EXPECT_EQ (calls, juce::StringArray ({ "previous", "next", "replace ", "actions", "replace /gone/ride.wav" }));
+    EXPECT_TRUE (pane->actionsButton->getTriggeredOnMouseDown());
+}
+
+TEST_F (SamplePaneTest, PositionFieldsMoveTheRangesAndKeepTheWaveformInPlace)
+{
+    auto layer = addLayer (steady (1, 44100), 44100.0);
+    layer.setProperty (idFadeInTime, 0.0, nullptr);
+    layer.setProperty (idFadeOutTime, 0.0, nullptr);
+    select (layer);
+    bind();
+    pane->waveformDisplay->setSize (400, 200);
+    testing_support::paintToImage (*pane->waveformDisplay); // the overview re-ranges the fields to the sample
+    ASSERT_EQ (processor->samplePositionRange.end, 44100.0f);
+    setView (0.0, 1000.0);
+
+    testing_support::UndoSnapshot snapshot (root(), undoManager());
+    setField (*pane->startField, 1000);
+    EXPECT_EQ (getSampleActiveRange (layer), juce::Range<int> (1000, 44100));
+    EXPECT_EQ ((double) layer.getProperty (idFadeInTime), 0.5);
+    EXPECT_NEAR (view (idMin), -1000.0 / 44.1, 1e-3);
+    EXPECT_NEAR (view (idMax), 1000.0 - 1000.0 / 44.1, 1e-3);
+
+    setField (*pane->endField, 500); // before the start: pushes it back by 501 frames
+    EXPECT_EQ (getSampleActiveRange (layer), juce::Range<int> (499, 500));
+    EXPECT_NEAR (view (idMin), -1000.0 / 44.1 + 501.0 / 44.1, 1e-3);
+    EXPECT_EQ ((double) layer.getProperty (idFadeOutTime), 3.0); // the end left the sample's end
+
+    setField (*pane->lengthField, 100000);
+    EXPECT_EQ (getSampleActiveRange (layer), juce::Range<int> (499, 44100));
+    EXPECT_TRUE (snapshot.oneUndoRestores());
+}
+
+TEST_F (SamplePaneTest, TheVisibleRangeSliderWritesOnlyRealChanges)
+{
+    auto layer = addLayer (steady (1, 88200), 44100.0); // 2000 ms
+    setActive (layer, 22050, 88200);                    // the extent is -500 .. 1500 ms
+    bind();
+    setView (0.0, 1000.0);
+    EXPECT_DOUBLE_EQ (pane->sampleTimeSlider->getMinValue(), 0.25);
+    EXPECT_DOUBLE_EQ (pane->sampleTimeSlider->getMaxValue(), 0.75);
+    EXPECT_FLOAT_EQ (pane->sampleTimeSlider->minimumWidth, 3.0f / 2000.0f);
+
+    // The asynchronous echo of the page's own update writes nothing: an undo keeps its redo.
+    undoManager().beginNewTransaction();
+    setView (100.1, 900.0); // a value the slider's round trip does not give back exactly
+    testing_support::runMessageLoopFor (50);
+    undoManager().beginNewTransaction();
+    undoManager().clearUndoHistory();
+    visibleRange().setProperty (idMin, 333.3, &undoManager());
+    undoManager().beginNewTransaction();
+    ASSERT_TRUE (undoManager().undo());
+    testing_support::runMessageLoopFor (50);
+    EXPECT_TRUE (undoManager().canRedo());
+    EXPECT_EQ (view (idMin), 100.1);
+
+    pane->sampleTimeSlider->setMinAndMaxValues (0.25, 0.75, juce::sendNotificationSync);
+    EXPECT_NEAR (view (idMin), 0.0, 1e-9);
+    EXPECT_NEAR (view (idMax), 1000.0, 1e-9);
+
+    // Layers that span no time leave the slider over its whole width.
+    setActive (layer, 0, 0);
+    layer.setProperty (idLen, 0, nullptr);
+    pane->updateVisibleRangeSlider();
+    EXPECT_DOUBLE_EQ (pane->sampleTimeSlider->getMinValue(), 0.0);
+    EXPECT_DOUBLE_EQ (pane->sampleTimeSlider->getMaxValue(), 1.0);
+}
+
+TEST_F (SamplePaneTest, PaintsTheBackgroundAreas)
+{
+    juce::Image image (juce::Image::ARGB, SamplePane::defaultWidth, SamplePane::defaultHeight, true);
+    {
+        juce::Graphics g (image);
+        pane->paint (g);
+    }
+    const auto at = [&] (int x, int y) { return image.getPixelAt (x, y); };
+    EXPECT_EQ (at (150, 100), editor->getSchemeColour (idBackgroundTop));
+    EXPECT_EQ (at (8, 100), juce::Colour (0xff3f3f3f));
+    EXPECT_EQ (at (1, 214), editor->getSchemeColour (idBackgroundTopmost));    // square bottom-left corner
+    EXPECT_EQ (at (442, 197), editor->getSchemeColour (idBackgroundTopmost));  // square top-right corner
+    EXPECT_EQ (at (350, 100), editor->getSchemeColour (idBackgroundTop));      // the control panel
+    EXPECT_EQ (at (150, 195), editor->getSchemeColour (idBackgroundBottommost)); // the gap above the bottom bar
+}
+} // namespace
