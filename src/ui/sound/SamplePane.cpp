@@ -38,6 +38,8 @@ void setUpLabel (juce::Label& label, const juce::String& text, juce::Justificati
     label.setFont (regularFont (13.0f));
     label.setJustificationType (justification);
     label.setEditable (false, false, false);
+    // The embedded face runs wider than the widths were measured for: squeeze before cutting.
+    label.setMinimumHorizontalScale (0.5f);
 }
 } // namespace
 
@@ -71,7 +73,7 @@ SamplePane::SamplePane (PluginEditor* editor) : PluginComponent (editor)
     panKnob = makeKnob ("pan", "Where to play back this layer in the stereo panorama. (Only available for stereo "
                                "instances.)");
 
-    fileNameLabel = makeChild<juce::Label> (*this);
+    fileNameLabel = makeChild<LabelLeftEllipses> (*this, juce::String(), juce::String());
     setUpLabel (*fileNameLabel, "- internal -", juce::Justification::centredLeft);
 
     const auto makeButton = [this] (const char* text, const char* tooltip) {
@@ -115,8 +117,9 @@ SamplePane::SamplePane (PluginEditor* editor) : PluginComponent (editor)
     msUnitButton = makeButton ("ms", "Display positions and durations in milliseconds.");
     msUnitButton->setConnectedEdges (juce::Button::ConnectedOnRight);
 
-    const auto setUpField = [this] (juce::Slider& field, const char* tooltip) {
+    const auto setUpField = [this] (DragLabelVT& field, const char* tooltip) {
         field.setTooltip (tooltip);
+        field.valueLabel.setMinimumHorizontalScale (0.5f);
         field.setRange (0.0, 1.0, 0.0);
         field.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
         field.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);

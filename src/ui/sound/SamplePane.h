@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frame/MultiValueTree.h"
+#include "ui/editor/presets/LabelLeftEllipses.h"
 #include "ui/sound/SampleValueAxis.h"
 #include "ui/sound/SampleWaveformDisplay.h"
 #include "ui/toolkit/PluginComponent.h"
@@ -89,7 +90,7 @@ public:
     std::unique_ptr<plvq::MultiValueTreeWidgetAdapter<plvq::vqKnobVT>> gainKnob;
     std::unique_ptr<plvq::MultiValueTreeWidgetAdapter<plvq::vqKnobVT>> transKnob;
     std::unique_ptr<plvq::MultiValueTreeWidgetAdapter<plvq::vqKnobVT>> panKnob;
-    std::unique_ptr<juce::Label> fileNameLabel;
+    std::unique_ptr<LabelLeftEllipses> fileNameLabel;
     std::unique_ptr<juce::TextButton> normButton;
     std::unique_ptr<juce::TextButton> actionsButton;
     std::unique_ptr<plvq::IconButtonVT> previousFileButton;

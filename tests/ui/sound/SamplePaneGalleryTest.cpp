@@ -9,9 +9,8 @@ using namespace plvq;
 
 namespace
 {
-/** Renders the sample page for a look at it: set THUDRA3_GALLERY_DIR to a folder and the page is
-    written there as PNG files at scale 2; without it the pictures are still painted (and must
-    not fail) but nothing is written. */
+/** Renders the sample page for a look at it: with THUDRA3_PICTURES set to a folder the pictures
+    are written there at scale 2; without it they are still painted (and must not fail). */
 class SamplePaneGallery : public SampleLayerFixture
 {
 protected:
@@ -36,15 +35,7 @@ protected:
         pane->updateVisibleRangeSlider();
         const auto image = testing_support::paintToImage (*pane, 2.0f);
         EXPECT_EQ (image.getWidth(), 2 * SamplePane::defaultWidth);
-        const auto folder = juce::SystemStats::getEnvironmentVariable ("THUDRA3_GALLERY_DIR", {});
-        if (folder.isNotEmpty())
-        {
-            juce::File (folder).createDirectory();
-            juce::FileOutputStream out (juce::File (folder).getChildFile ("sound-sample-" + name + ".png"));
-            out.setPosition (0);
-            out.truncate();
-            juce::PNGImageFormat().writeImageToStream (image, out);
-        }
+        testing_support::savePictureIfAsked (image, "sound-sample-" + name);
     }
 };
 
