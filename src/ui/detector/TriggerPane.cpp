@@ -108,6 +108,7 @@ void TriggerPane::paint(juce::Graphics& g)
 
 void TriggerPane::setDisplayMode(int mode)
 {
+    mode = juce::jlimit(0, 2, mode);
     matchButton.setVisible(mode != TriggerDisplay::recordingMode);
     display.setDisplayMode(mode);
 }
