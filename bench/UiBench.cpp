@@ -3,8 +3,9 @@
 // look-and-feel, whose embedded typefaces make JUCE scan the system fonts once: reported apart,
 // before the benchmarks run), a full repaint at 200 %, and one editor timer tick with the
 // detector page shown (the processor's display data published, the tick, and a repaint of the
-// page area). Budgets: construction and first paint 100 ms, a full paint at 200 % 16 ms, a tick
-// 2 ms. Figures go into issue notes, never into tests.
+// page area), and the same tick for the trigger pane alone, fed at 30 Hz. Budgets: construction
+// and first paint 100 ms, a full paint at 200 % 16 ms, a tick 2 ms. Figures go into issue notes,
+// never into tests.
 //
 // Run: ./build/bench/bench_ui
 // Headless (no display needed). The processor writes its Init preset into the data folder: the
@@ -13,6 +14,7 @@
 
 #include "frame/LibraryKeys.h"
 #include "processor/Thudra3AudioProcessor.h"
+#include "ui/detector/TriggerPane.h"
 #include "ui/editor/DetectorPane.h"
 #include "ui/editor/Thudra3GUI.h"
 #include "ui/toolkit/ScalablePluginEditor.h"
@@ -20,6 +22,7 @@
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -95,6 +98,47 @@ void timerTickOnTheDetectorPage(benchmark::State& state)
     processor.releaseResources();
 }
 BENCHMARK(timerTickOnTheDetectorPage)->Unit(benchmark::kMicrosecond);
+
+/** One editor timer tick with the trigger display fed at 30 Hz, as on the detector page: a
+    thirtieth of a second of drums (a hit every quarter second, not timed), the processor's timer
+    publishing the display data (the display decodes both blobs), and a repaint of the trigger
+    pane. Budget 2 ms. */
+void triggerPaneTickAt30Hz(benchmark::State& state)
+{
+    Thudra3AudioProcessor processor;
+    processor.prepareToPlay(48000.0, 1600);
+    plvq::PluginEditor editor(processor);
+    editor.setSize(640, 270);
+    TriggerPane pane(&editor);
+    pane.setDisplayMode(TriggerDisplay::detectorMode);
+    pane.setBounds(0, 0, 332, 240);
+    editor.addAndMakeVisible(pane);
+    juce::AudioBuffer<float> block(2, 1600);
+    juce::MidiBuffer midi;
+    juce::Image image(juce::Image::ARGB, pane.getWidth(), pane.getHeight(), true);
+    int sample = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        block.clear();
+        for (int i = 0; i < block.getNumSamples(); ++i, ++sample)
+        {
+            const auto sinceHit = sample % 12000;
+            const auto v = 0.8f * std::exp(-static_cast<float>(sinceHit) / 960.0f)
+                           * std::sin(static_cast<float>(sinceHit) * 0.0236f);
+            block.setSample(0, i, v);
+            block.setSample(1, i, v);
+        }
+        processor.processBlock(block, midi);
+        state.ResumeTiming();
+
+        processor.updateGuiData();
+        juce::Graphics g(image);
+        pane.paintEntireComponent(g, false);
+    }
+    processor.releaseResources();
+}
+BENCHMARK(triggerPaneTickAt30Hz)->Unit(benchmark::kMicrosecond);
 
 /** The first editor of the process, once: construction and first paint, in milliseconds. */
 double firstEditorMs()
