@@ -10,6 +10,7 @@
 #include "frame/ProductKeys.h"
 #include "generator/layers/LayerList.h"
 #include "processor/Thudra3AudioProcessor.h"
+#include "ui/sound/SamplePane.h"
 #include "ui/editor/Thudra3GUI.h"
 #include "ui/toolkit/ScalablePluginEditor.h"
 #include "ui/toolkit/pdf/PdfSnapshot.h"
@@ -38,6 +39,7 @@ const char* usage =
     "                      (params, eq/params, globalparams, ...); VAL a number, true/false or text\n"
     "  --scale PERCENT     the editor's \"guiscale\" (default 100)\n"
     "  --component NAME    draw only the first component of that name (e.g. PresetSection)\n"
+    "  --pane NAME         draw one pane on its own, bound to the state's layers: sample\n"
     "  --out FILE.png      the picture\n"
     "  --pdf FILE.pdf      also write the PDF snapshot there\n"
     "  --home FOLDER       use this home folder (default: a private one, removed afterwards)\n";
@@ -157,7 +159,19 @@ int render(const std::map<juce::String, juce::StringArray>& options)
 
     juce::Component* target = wrapper.get();
     float scale = 1.0f;
-    if (const auto name = option("--component"); name.isNotEmpty())
+    std::unique_ptr<SamplePane> samplePane;
+    if (const auto pane = option("--pane"); pane.isNotEmpty())
+    {
+        if (pane != "sample")
+            return fail("unknown pane " + pane);
+        samplePane = std::make_unique<SamplePane>(&editor);
+        editor.addAndMakeVisible(*samplePane);
+        samplePane->bindToLayers(processor->stateTree.getChildWithName(idSampler).getChildWithName(idSList));
+        pumpMessages(50);
+        target = samplePane.get();
+        scale = wrapper->getGuiScaleFactor();
+    }
+    else if (const auto name = option("--component"); name.isNotEmpty())
     {
         target = findByName(editor, name);
         if (target == nullptr)
@@ -177,6 +191,7 @@ int render(const std::map<juce::String, juce::StringArray>& options)
         if (! plvq::writePdfSnapshotTo(editor, juce::File::getCurrentWorkingDirectory().getChildFile(pdf)))
             return fail("cannot write the PDF " + pdf);
 
+    samplePane.reset();
     wrapper.reset();
     processor.reset();
     return 0;

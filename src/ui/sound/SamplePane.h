@@ -118,6 +118,9 @@ public:
 private:
     /** Shown position = stored frames x this (ms per frame, or 1 in samples). */
     float positionFactor = 1.0f;
+    /** The thumbs as the page last set them or last wrote them (the slider starts at 0.25 ..
+        0.75): the slider's asynchronous report of these is an echo, not a user's change. */
+    double shownSliderMin = 0.25, shownSliderMax = 0.75;
 
     plvq::ParameterRange* positionRange() const;
     juce::UndoManager* undoManager() const;

@@ -140,13 +140,19 @@ void SamplePane::sliderValueChanged (juce::Slider* slider)
 {
     if (slider == sampleTimeSlider.get())
     {
-        if (! visibleRangeTree.isValid())
+        // The slider reports asynchronously, also what the page set from the tree (and its own
+        // start-up position): writing such an echo back would add an undo step after an undo and
+        // wipe the redo, or move the view when the page opens.
+        const double a = sampleTimeSlider->getMinValue();
+        const double b = sampleTimeSlider->getMaxValue();
+        if (! visibleRangeTree.isValid() || (a == shownSliderMin && b == shownSliderMax))
             return;
+        shownSliderMin = a;
+        shownSliderMax = b;
+
         const auto extent = getTimeExtent (selectedLayers);
-        const double min = extent.getStart() + sampleTimeSlider->getMinValue() * extent.getLength();
-        const double max = extent.getStart() + sampleTimeSlider->getMaxValue() * extent.getLength();
-        // The slider reports asynchronously, also after the page set it from the tree: writing
-        // that echo back would add an undo step after an undo and wipe the redo.
+        const double min = extent.getStart() + a * extent.getLength();
+        const double max = extent.getStart() + b * extent.getLength();
         const double oldMin = visibleRangeTree.getProperty (idMin, 0.0);
         const double oldMax = visibleRangeTree.getProperty (idMax, 0.0);
         const double tolerance = 1.0e-6 * std::max (1.0, extent.getLength());

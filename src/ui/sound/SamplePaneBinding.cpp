@@ -56,6 +56,8 @@ void SamplePane::bindToLayers (const juce::ValueTree& layerListToBind)
         updateVisibleRangeSlider();
     visibleRangeTree.removeListener (this);
     visibleRangeTree = samplerParams.getChildWithName (idVisRange);
+    // Also at the first binding, so that the slider shows the view at once.
+    updateVisibleRangeSlider();
 
     if (auto* range = positionRange())
     {
@@ -186,7 +188,11 @@ void SamplePane::updateVisibleRangeSlider()
     const double low = span > 0.0 ? (vmin - extent.getStart()) / span : 0.0;
     const double high = span > 0.0 ? (vmax - extent.getStart()) / span : 1.0;
     if (std::isfinite (low) && std::isfinite (high))
+    {
         sampleTimeSlider->setMinAndMaxValues (low, std::max (low, high), juce::sendNotificationAsync);
+        shownSliderMin = sampleTimeSlider->getMinValue();
+        shownSliderMax = sampleTimeSlider->getMaxValue();
+    }
     sampleTimeSlider->minimumWidth = (float) (3.0 / std::max (span, 1.0));
 }
 

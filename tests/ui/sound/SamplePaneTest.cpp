@@ -292,7 +292,21 @@ TEST_F (SamplePaneTest, TheVisibleRangeSliderWritesOnlyRealChanges)
 {
     auto layer = addLayer (steady (1, 88200), 44100.0); // 2000 ms
     setActive (layer, 22050, 88200);                    // the extent is -500 .. 1500 ms
+    setView (-40.0, 360.0);
+    undoManager().clearUndoHistory();
+    {
+        // A page built and bound while hidden hears its slider's start-up report: no view moves.
+        SamplePane hidden (editor.get());
+        hidden.bindToLayers (layerList());
+        testing_support::runMessageLoopFor (50);
+    }
     bind();
+    testing_support::runMessageLoopFor (50); // nor when the page opens
+    EXPECT_EQ (view (idMin), -40.0);
+    EXPECT_EQ (view (idMax), 360.0);
+    EXPECT_FALSE (undoManager().canUndo());
+    EXPECT_DOUBLE_EQ (pane->sampleTimeSlider->getMinValue(), 460.0 / 2000.0);
+
     setView (0.0, 1000.0);
     EXPECT_DOUBLE_EQ (pane->sampleTimeSlider->getMinValue(), 0.25);
     EXPECT_DOUBLE_EQ (pane->sampleTimeSlider->getMaxValue(), 0.75);
