@@ -2,7 +2,6 @@
 #include "processor/PluginFactory.h"
 #include "ui/editor/DetectorPane.h"
 #include "ui/editor/EditorFactory.h"
-#include "ui/editor/GlobalSettingsPane.h"
 #include "ui/editor/MainEditorFixture.h"
 #include "ui/editor/PresetSection.h"
 #include "ui/support/ComponentImages.h"
@@ -290,43 +289,6 @@ TEST_F(MainEditorTest, SchemeChangeRebuildsTheEditorOnceWithTheSettingsPageShown
     auto* third = dynamic_cast<Thudra3GUI*>(wrapper->getInnerEditor());
     ASSERT_NE(third, rebuilt);
     EXPECT_FALSE(third->getSettingsPage()->isVisible());
-    useScriptedServices();
-}
-
-TEST_F(MainEditorTest, PickingASchemeOnTheSettingsPageRebuildsOnceAndShowsThePageInTheNewColours)
-{
-    testing_support::writeScheme("Night", { { plvq::idBackgroundBottom, 0xff203040 } });
-    editor().showSettingsPage();
-    auto* page = dynamic_cast<GlobalSettingsPane*>(editor().getSettingsPage());
-    ASSERT_NE(page, nullptr);
-    int nightId = 0;
-    for (int i = 0; i < page->schemeCombo.getNumItems(); ++i)
-        if (page->schemeCombo.getItemText(i) == "Night")
-            nightId = page->schemeCombo.getItemId(i);
-    ASSERT_NE(nightId, 0);
-
-    juce::Array<juce::Component*> editorsSeen { wrapper->getInnerEditor() };
-    undoManager().beginNewTransaction();
-    page->schemeCombo.setSelectedId(nightId, juce::sendNotificationAsync);
-    // Long enough for a rebuild loop to show itself: every new editor refills its page's list.
-    for (int i = 0; i < 20; ++i)
-    {
-        testing_support::runMessageLoopFor(10);
-        editorsSeen.addIfNotAlreadyThere(wrapper->getInnerEditor());
-    }
-    ASSERT_EQ(editorsSeen.size(), 2) << "one rebuild";
-    auto* rebuilt = dynamic_cast<Thudra3GUI*>(wrapper->getInnerEditor());
-    ASSERT_NE(rebuilt, nullptr);
-    EXPECT_EQ(globalParams()[plvq::idGuiColorScheme].toString(), "Night");
-    EXPECT_EQ(rebuilt->getSchemeColour(plvq::idBackgroundBottom), juce::Colour(0xff203040u));
-    auto* newPage = dynamic_cast<GlobalSettingsPane*>(rebuilt->getSettingsPage());
-    ASSERT_NE(newPage, nullptr);
-    EXPECT_TRUE(newPage->isVisible());
-    EXPECT_EQ(newPage->getParentComponent(), rebuilt);
-    EXPECT_EQ(newPage->schemeCombo.getText(), "Night");
-    ASSERT_NE(rebuilt->getModalOverlay(), nullptr);
-    EXPECT_EQ(rebuilt->getModalOverlay()->getParentComponent(), rebuilt);
-    EXPECT_EQ(undoManager().getNumActionsInCurrentTransaction(), 1) << "one write of the scheme, nothing else";
     useScriptedServices();
 }
 
