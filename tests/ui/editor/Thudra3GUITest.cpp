@@ -33,6 +33,10 @@ TEST_F(MainEditorTest, HeaderColumnAndPagesSitAtTheirBoundsForTheEditorSize)
         for (const auto& [component, bounds] : cases)
             EXPECT_EQ(component->getBounds(), bounds) << component->getName();
     }
+    // The names take no clicks: a click on them lands on the settings button below.
+    for (const auto p : { juce::Point<int>(40, 13), juce::Point<int>(100, 13), juce::Point<int>(168, 24) })
+        EXPECT_EQ(e.getComponentAt(p), &e.getSettingsButton()) << p.toString();
+    EXPECT_EQ(e.getComponentAt(14, 13), &e.getSettingsIcon());
 }
 
 TEST_F(MainEditorTest, BackgroundFillsTheHeaderAndTheRestAtEveryGuiScale)
