@@ -332,3 +332,37 @@ TEST_F(MainEditorTest, GroupingIsHeldWhileRecordingAndTheDetectorPageGetsItsGuid
     }
 }
 } // namespace
+
+namespace
+{
+TEST_F(MainEditorTest, EditorsOpenAndCloseAtAnyMomentInTwoInstances)
+{
+    Thudra3AudioProcessor second;
+    for (int round = 0; round < 6; ++round)
+    {
+        SCOPED_TRACE(round);
+        auto other = std::make_unique<plvq::ScalablePluginEditor>(second, std::make_unique<Thudra3GUI>(second));
+        // Each closes with work still pending: a rebuild asked for, a settings page shown, a
+        // preset name on its way to the bar.
+        editor().showSettingsPage();
+        globalParams().setProperty(plvq::idGuiColorScheme, round % 2 == 0 ? "A" : "B", nullptr);
+        params().setProperty(plvq::idProgName, "Kit " + juce::String(round), nullptr);
+        if (round % 2 == 0)
+        {
+            other.reset();
+            makeEditor();
+        }
+        else
+        {
+            makeEditor();
+            other.reset();
+        }
+        testing_support::runMessageLoopFor(20);
+    }
+    wrapper.reset();
+    testing_support::runMessageLoopFor(20);
+    EXPECT_EQ(plvq::PluginEditor::getOpenEditorCount(), 0);
+    EXPECT_EQ(static_cast<int>(params()[plvq::idEditorsOpen]), 0);
+    EXPECT_EQ(static_cast<int>(second.paramsTree[plvq::idEditorsOpen]), 0);
+}
+} // namespace
