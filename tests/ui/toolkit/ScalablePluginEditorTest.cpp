@@ -107,16 +107,6 @@ TEST_F(ScalablePluginEditorTest, ChangesApplyOnlyWhenTheFactorInUseChanges)
 
 TEST_F(ScalablePluginEditorTest, SizeIsReassertedOnceAfterOpening)
 {
-    // JUCE's timer thread counts a new timer's period from its own last round, which can lie up to
-    // 100 ms back when it idles or waits for the message loop (after earlier tests, or while a
-    // first editor loads its fonts): build one wrapper beforehand and keep the thread busy.
-    struct Metronome : juce::Timer
-    {
-        void timerCallback() override {}
-    } metronome;
-    makeWrapper().reset();
-    metronome.startTimer(1);
-    testing_support::runMessageLoopFor(20);
     setGuiScale(150.0);
     const auto wrapper = makeWrapper();
     wrapper->setSize(300, 200); // the host meddles while the window opens
