@@ -55,6 +55,13 @@ public:
     virtual void hideModalOverlay() {}
     /** Asks and posts the command that makes the preset portable; nothing in the base. */
     virtual void makePresetPortable() {}
+    /** Adds a "sample" layer for each readable audio file into parent at insertIndex (-1
+        appends), in the order given, as one undo step; nothing in the base. */
+    virtual void addSampleFiles(const juce::StringArray& /*filePaths*/, juce::ValueTree /*parent*/,
+                                int /*insertIndex*/) {}
+    /** Opens the sample file chooser whose files become layers after the selection; nothing in
+        the base. */
+    virtual void showLoadSamplesDialog() {}
     /** Called at every timer tick, after the undo grouping; nothing in the base. */
     virtual void updateDisplays() {}
     /** While true, the timer keeps the current undo transaction open (the main editor says so
