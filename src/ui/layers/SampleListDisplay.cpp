@@ -149,13 +149,13 @@ void SampleListDisplay::paintOverChildren(juce::Graphics& g)
     }
 
     g.setColour(getSchemeColour(idTextMain));
-    int number = 0;
+    const auto numbers = getEntryNumbers();
     for (int row = 0; row < rows; ++row)
     {
         auto* item = dynamic_cast<SelectableTreeItem*>(treeView.getItemOnRow(row));
-        if (item == nullptr || ! isNumberedEntry(item->getNode()))
+        const auto number = numbers[static_cast<size_t>(row)];
+        if (item == nullptr || number == 0)
             continue;
-        ++number;
         // The item's own row: JUCE's item position spans an open group's layers too.
         const auto r = item->getItemPosition(true).withHeight(item->getItemHeight()).toFloat().translated(static_cast<float>(treeBounds.getX()),
                                                                           static_cast<float>(treeBounds.getY()));
@@ -169,6 +169,18 @@ void SampleListDisplay::paintOverChildren(juce::Graphics& g)
         g.drawText(text, juce::Rectangle<float>(x - 1.0f, r.getY(), badgeWidth, std::min(r.getHeight(), 16.0f)),
                    juce::Justification::centred, true);
     }
+}
+
+std::vector<int> SampleListDisplay::getEntryNumbers() const
+{
+    std::vector<int> numbers;
+    int number = 0;
+    for (int row = 0; row < treeView.getNumRowsInTree(); ++row)
+    {
+        auto* item = dynamic_cast<SelectableTreeItem*>(treeView.getItemOnRow(row));
+        numbers.push_back(item != nullptr && isNumberedEntry(item->getNode()) ? ++number : 0);
+    }
+    return numbers;
 }
 
 bool SampleListDisplay::keyPressed(const juce::KeyPress& key)

@@ -64,6 +64,10 @@ public:
     IconButtonVT& getAddButton() noexcept { return *addButton; }
     const juce::ValueTree& getLayerListTree() const noexcept { return layerListTree; }
 
+    /** The badge number of each row of the tree, 0 for none: non-empty groups and layers directly
+        in the list are numbered from 1 in row order, also while a group is closed. */
+    std::vector<int> getEntryNumbers() const;
+
     /** The hint shown while the list is empty. */
     static juce::String getHintText();
 

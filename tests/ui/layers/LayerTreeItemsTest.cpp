@@ -164,13 +164,21 @@ TEST_F(LayerListTest, RightClicksOnRowsReachTheListAndTheUniqueNameIsTypeAndLabe
     plvq::SelectableTreeItem unlabelled(bare, nullptr);
     EXPECT_EQ(unlabelled.getUniqueName(), "synth1");
 
-    // A right click on a row keeps a selected row selected and does not start a chooser.
+    // A right click on a row goes to the list's listener (which opens the layer menu) and keeps a
+    // selected row selected.
+    struct RightClicks : plvq::CustomTreeViewListener
+    {
+        void treeViewRightClicked(const juce::MouseEvent& e) override { positions.add(e.getPosition()); }
+        juce::Array<juce::Point<int>> positions;
+    } rightClicks;
+    display->getTreeView().listener = &rightClicks;
     node("L2").setProperty(plvq::idSelected, true, nullptr);
     MouseInput mouse(content());
     mouse.press(rowCentre(item("L2")), {}, juce::ModifierKeys::rightButtonModifier);
     mouse.release(rowCentre(item("L2")));
     EXPECT_EQ(text(), "L1,G1{L2*,L3}");
-    EXPECT_EQ(editor->loadDialogs, 0);
-    juce::PopupMenu::dismissAllActiveMenus();
+    ASSERT_EQ(rightClicks.positions.size(), 1);
+    EXPECT_EQ(rightClicks.positions[0], rowCentre(item("L2")).toInt());
+    display->getTreeView().listener = display.get();
 }
 } // namespace
