@@ -119,6 +119,11 @@ TEST_F (SamplePaneTest, BindsTheSelectedSampleLayersOrAllOfThem)
     EXPECT_FALSE (pane->msUnitButton->getToggleState());
     EXPECT_EQ (getSampleActiveRange (a), juce::Range<int> (0, 44100)); // only the display changed
 
+    EXPECT_TRUE (pane->panKnob->isEnabled());
+    params().setProperty (idNumOutCh, 1, nullptr); // a mono instance has no panorama
+    bind();
+    EXPECT_FALSE (pane->panKnob->isEnabled());
+
     select (synth);
     bind(); // only a synth selected: no fall-back
     EXPECT_EQ (pane->selectedLayers.getNumTrees(), 0);

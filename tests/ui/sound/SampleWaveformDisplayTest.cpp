@@ -206,6 +206,13 @@ TEST_F (SampleWaveformDisplayTest, PaintsInactiveAreasLanesFadesAndTheMissingFil
     EXPECT_NEAR (display->activeStartX, 100.0f, 0.01f);
     EXPECT_NEAR (display->activeEndX, 300.0f, 0.01f);
 
+    // An active range wholly left of the view: everything is the right inactive area.
+    setView (600.0, 1000.0);
+    image = testing_support::paintToImage (*display);
+    EXPECT_TRUE (near (colourAt (image, 200, 20), scheme (idWaveformBackgroundInactive)));
+    EXPECT_FALSE (near (colourAt (image, 200, 90), active));
+    setView (-250.0, 750.0);
+
     bind ({ stereo });
     image = testing_support::paintToImage (*display);
     const auto grey = [] (juce::Colour c) { return c.getRed() == c.getGreen() && c.getGreen() == c.getBlue() && c.getRed() < 0xd0; };
