@@ -32,6 +32,7 @@ public:
 
     ~DetectorTest() override
     {
+        juce::ModifierKeys::currentModifiers = {}; // keys held by a gesture do not reach the next test
         pane.reset();
         editor.reset();
     }
