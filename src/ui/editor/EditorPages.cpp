@@ -1,7 +1,7 @@
 #include "ui/editor/EditorPages.h"
 
 #include "ui/editor/DetectorPane.h"
-#include "ui/editor/GeneratorPane.h"
+#include "ui/layers/GeneratorPane.h"
 #include "ui/editor/GlobalSettingsPane.h"
 
 std::unique_ptr<DetectorPane> EditorPages::makeDetector(plvq::PluginEditor* editor) const

@@ -7,7 +7,7 @@
 #include "generator/layers/LayerList.h"
 #include "processor/Thudra3AudioProcessor.h"
 #include "ui/editor/DetectorPane.h"
-#include "ui/editor/GeneratorPane.h"
+#include "ui/layers/GeneratorPane.h"
 #include "ui/editor/MainEditorLayout.h"
 #include "ui/editor/PresetGUIManager.h"
 #include "ui/editor/PresetSection.h"

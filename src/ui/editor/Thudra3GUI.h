@@ -78,7 +78,9 @@ public:
         in the files' order, as one undoable edit; unreadable files are skipped. With
         "selectsamplesonload" the new layers become the selection, the layer editor's "visrange"
         spans 0 .. max(10 ms, the longest) and it shows its "Waveform" page. */
-    void addSampleFiles(const juce::StringArray& files, juce::ValueTree parent, int index);
+    void addSampleFiles(const juce::StringArray& files, juce::ValueTree parent, int index) override;
+    /** "Load Samples...": the chosen files become layers after the last selected layer. */
+    void showLoadSamplesDialog() override;
 
     /** Posts a test hit at the upper threshold's level: "tdmousedown" with "gain", then
         "tdmouseup". */

@@ -6,8 +6,9 @@
 #include "frame/ProductKeys.h"
 #include "generator/layers/LayerList.h"
 #include "generator/sample/SampleAudioFormats.h"
-#include "ui/editor/GeneratorPane.h"
+#include "ui/layers/GeneratorPane.h"
 #include "ui/editor/PresetGUIManager.h"
+#include "ui/editor/samples/LoadSamplesDialog.h"
 
 #include <algorithm>
 #include <vector>
@@ -21,6 +22,13 @@ void Thudra3GUI::filesDropped(const juce::StringArray& files, int, int)
     addSampleFiles(files, getSubTree(idSampler, idSList), -1);
     if (files.size() == 1 && presetManager != nullptr)
         presetManager->loadPresetFile(files[0]);
+}
+
+void Thudra3GUI::showLoadSamplesDialog()
+{
+    // The dialog's answer comes later and is dropped when this editor is gone by then.
+    LoadSamplesDialog::show(*this, [this](const juce::StringArray& paths, juce::ValueTree parent, int index)
+                            { addSampleFiles(paths, parent, index); });
 }
 
 void Thudra3GUI::addSampleFiles(const juce::StringArray& files, juce::ValueTree parent, int index)

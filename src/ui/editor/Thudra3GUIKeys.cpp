@@ -5,7 +5,7 @@
 #include "frame/LibraryKeys.h"
 #include "frame/ProductKeys.h"
 #include "ui/editor/EditorKeyCommands.h"
-#include "ui/editor/GeneratorPane.h"
+#include "ui/layers/GeneratorPane.h"
 #include "ui/toolkit/pdf/PdfSnapshot.h"
 
 void Thudra3GUI::parentHierarchyChanged()

@@ -1,0 +1,261 @@
+#include "ui/sound/SoundEditor.h"
+
+#include "frame/ColourKeys.h"
+#include "frame/LibraryKeys.h"
+#include "frame/ProductKeys.h"
+#include "generator/layers/LayerList.h"
+#include "ui/layers/LayerListStructure.h"
+#include "ui/sound/SoundEditorPage.h"
+#include "ui/toolkit/LookNFeel.h"
+#include "ui/toolkit/PluginEditor.h"
+#include "ui/toolkit/VectorIcons.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+const char* const tabTexts[SoundEditor::numPages] = { "Waveform",   "Oscillator",      "Filter", "Custom Env",
+                                                      "Modulation", "Levels & Output", "Sort",   "Record Samples" };
+
+} // namespace
+
+SoundEditor::SoundEditor(plvq::PluginEditor* editor) : plvq::PluginComponent(editor)
+{
+    // Pages and tabs in the order the editor builds them; each page is a placeholder until its own
+    // pane takes its place.
+    for (const int index : { 0, 1, 2, 4, 5, 3, 6, 7 })
+    {
+        pages[index] = std::make_unique<SoundEditorPage>(editor, tabTexts[index]);
+        tabs[index] = std::make_unique<ThudraTabButton>(tabTexts[index]);
+        pageMap[index] = pages[index].get();
+        tabMap[index] = tabs[index].get();
+    }
+
+    for (auto& [index, tab] : tabMap)
+    {
+        tab->addListener(this);
+        tab->orientation = 0;
+        tab->setConnectedEdges(juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight);
+        tab->setVisible(false);
+        addChildComponent(*tab);
+    }
+    for (auto& [index, page] : pageMap)
+    {
+        page->setVisible(false);
+        addChildComponent(*page);
+    }
+
+    closeButton = std::make_unique<plvq::IconButtonVT>("X", juce::DrawableButton::ImageOnButtonBackground);
+    closeButton->setButtonText("X");
+    closeButton->setTooltip("Deselect this sample and close the sample editor.");
+    const auto icon = plvq::createCloseIcon(juce::Colours::black);
+    closeButton->setImages(icon.get());
+    closeButton->imageInset = 1.0f;
+    closeButton->setColour(juce::TextButton::buttonColourId, getSchemeColour(plvq::idBackgroundMiddle));
+    closeButton->setConnectedEdges(juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnBottom);
+    closeButton->addListener(this);
+    addAndMakeVisible(*closeButton);
+
+    setSize(444, 240);
+
+    settingsTree = getPluginTree(plvq::idParams);
+    settingsTree.addListener(this);
+}
+
+SoundEditor::~SoundEditor()
+{
+    settingsTree.removeListener(this);
+    layerListTree.removeListener(this);
+    closeButton->removeListener(this);
+    for (auto& tab : tabs)
+        tab->removeListener(this);
+}
+
+juce::Component* SoundEditor::getPage(int index) const
+{
+    return index >= 0 && index < numPages ? pages[index].get() : nullptr;
+}
+
+ThudraTabButton* SoundEditor::getTab(int index) const
+{
+    return index >= 0 && index < numPages ? tabs[index].get() : nullptr;
+}
+
+int SoundEditor::measureTabText(const juce::String& text)
+{
+    const auto font = juce::Font(plvq::LookNFeel::embeddedTypefaceName, 14.0f, juce::Font::plain).withExtraKerningFactor(0.03f);
+    return font.getStringWidth(text.toUpperCase());
+}
+
+juce::String SoundEditor::getCustomEnvelopeTabName() const
+{
+    // The custom envelope page names its target once it is built; until then there is none.
+    const juce::String target;
+    return target.isEmpty() || target == "..." ? juce::String("cust env") : target + " env";
+}
+
+void SoundEditor::updateFromSelection(const juce::ValueTree& layerList)
+{
+    layerListTree.removeListener(this);
+    layerListTree = layerList;
+    layerListTree.addListener(this);
+
+    closeButton->setVisible(true);
+    for (auto& tab : tabs)
+        tab->setVisible(false);
+
+    std::vector<juce::ValueTree> selected;
+    plvq::collectLayers(layerListTree, selected, true);
+    const auto samples = std::count_if(selected.begin(), selected.end(), [](const auto& l) { return l.hasType(idSample); });
+    const auto synths = std::count_if(selected.begin(), selected.end(), [](const auto& l) { return l.hasType(idSynth1); });
+
+    std::vector<std::pair<ThudraTabButton*, int>> entries;
+    if (selected.empty())
+    {
+        entries.push_back({ tabs[recordingPage].get(), 0 });
+    }
+    else
+    {
+        if (samples > 0 && synths == 0)
+            entries.push_back({ tabs[0].get(), 0 });
+        tabs[1]->setButtonText(synths == 0 ? "Vol Env" : "Osc/Vol Env");
+        entries.push_back({ tabs[1].get(), 0 });
+        tabs[2]->setButtonText("FILTER");
+        entries.push_back({ tabs[2].get(), measureTabText("FILTER") + 36 });
+        entries.push_back({ tabs[3].get(), measureTabText("PITCH ENV") });
+        tabs[4]->setButtonText("Modulation");
+        entries.push_back({ tabs[4].get(), 0 });
+        if (selected.size() >= 2)
+            entries.push_back({ tabs[6].get(), 0 });
+        // While recording, its tab keeps a place of its own at the end of the row rather than
+        // lying over the others.
+        if (static_cast<int>(settingsTree.getProperty(idSoundEditTab, 0)) == recordingPage)
+            entries.push_back({ tabs[recordingPage].get(), 0 });
+
+        auto envelope = selected.front().getChildWithName(plvq::idEnvMod);
+        if (envelope.isValid())
+            valueTreePropertyChanged(envelope, plvq::idTarget);
+    }
+
+    const auto rowHeight = std::min(getHeight(), tabRowHeight);
+    int remaining = getWidth() - std::min(getWidth(), closeButton->getWidth() + 1);
+    std::vector<int> widths;
+    int sum = 0;
+    for (const auto& [tab, preset] : entries)
+    {
+        widths.push_back(preset != 0 ? preset : measureTabText(tab->getButtonText()));
+        sum += widths.back();
+    }
+    const auto extra = (remaining - sum) / static_cast<int>(entries.size());
+    for (auto i = entries.size() - 1; i >= 1; --i)
+    {
+        const auto a = std::min(widths[i] + extra, remaining);
+        entries[i].first->setBounds(remaining - a, 1, std::max(a, 0), std::max(rowHeight - 2, 0));
+        entries[i].first->setVisible(true);
+        remaining -= a;
+    }
+    entries[0].first->setBounds(0, 1, std::max(remaining, 0), std::max(rowHeight - 2, 0));
+    entries[0].first->setVisible(true);
+
+    // The filter page's type box will sit in the right part of its tab.
+    tabs[2]->textOffset = { -18.0f, 0.0f };
+
+    showPage(static_cast<int>(settingsTree.getProperty(idSoundEditTab, 0)));
+}
+
+void SoundEditor::showPage(int page)
+{
+    if (page < 0 || page >= numPages)
+        page = 0;
+
+    std::vector<juce::ValueTree> selected;
+    const auto count = plvq::collectLayers(layerListTree, selected, true);
+
+    auto resolved = page;
+    if (page != recordingPage && ! tabs[page]->isVisible())
+    {
+        if (count == 0)
+            resolved = levelsPage;
+        else if (count == 1)
+            resolved = selected.front().hasType(idSample) ? 0 : 1;
+        else
+            resolved = tabs[0]->isVisible() ? 0 : 1;
+    }
+
+    if (currentPage == recordingPage && resolved != recordingPage)
+    {
+        auto* editor = getPluginEditor();
+        auto eqParams = getPluginSubTree(plvq::idEq, plvq::idParams);
+        if (eqParams.isValid())
+            eqParams.setProperty(plvq::idListen, false, editor != nullptr ? editor->getUndoManager() : nullptr);
+        if (settingsTree.isValid())
+            settingsTree.setProperty(idRecInput, false, nullptr);
+    }
+
+    currentPage = resolved;
+    const auto top = std::min(getHeight(), tabRowHeight);
+    if (resolved == levelsPage)
+        pages[resolved]->setBounds(getLocalBounds());
+    else
+        pages[resolved]->setBounds(0, top, getWidth(), getHeight() - top);
+
+    if (resolved == levelsPage)
+    {
+        tabs[recordingPage]->setVisible(false);
+        closeButton->setVisible(false);
+    }
+    else if (resolved == recordingPage)
+    {
+        tabs[recordingPage]->setVisible(true);
+        closeButton->setVisible(true);
+    }
+
+    for (int i = 0; i < numPages; ++i)
+    {
+        pages[i]->setVisible(i == resolved);
+        tabs[i]->setToggleState(i == resolved, juce::dontSendNotification);
+    }
+}
+
+void SoundEditor::paint(juce::Graphics& g)
+{
+    g.fillAll(getSchemeColour(plvq::idBackgroundBottommost));
+}
+
+void SoundEditor::resized()
+{
+    closeButton->setBounds(getWidth() - 20, 1, 20, 22);
+    if (layerListTree.hasType(idSList))
+        updateFromSelection(layerListTree);
+}
+
+void SoundEditor::valueTreePropertyChanged(juce::ValueTree& tree, const juce::Identifier& property)
+{
+    if (tree.hasType(plvq::idEnvMod) && property == plvq::idTarget)
+    {
+        const auto name = getCustomEnvelopeTabName();
+        if (tabs[3]->getButtonText() != name)
+            tabs[3]->setButtonText(name);
+    }
+    else if (tree == settingsTree && property == idSoundEditTab)
+    {
+        showPage(static_cast<int>(settingsTree.getProperty(idSoundEditTab, 0)));
+    }
+}
+
+void SoundEditor::buttonClicked(juce::Button* button)
+{
+    auto* editor = getPluginEditor();
+    auto* undo = editor != nullptr ? editor->getUndoManager() : nullptr;
+    if (button == closeButton.get())
+    {
+        plvq::setSelectedRecursive(layerListTree, false, undo, {});
+        if (settingsTree.isValid())
+            settingsTree.setProperty(idSoundEditTab, levelsPage, undo);
+        return;
+    }
+    for (int i = 0; i < numPages; ++i)
+        if (button == tabs[i].get() && settingsTree.isValid())
+            settingsTree.setProperty(idSoundEditTab, i, undo);
+}

@@ -1,0 +1,135 @@
+#include "ui/layers/LayerListFixture.h"
+#include "ui/sound/SoundEditor.h"
+
+using testing_support::LayerListTest;
+
+namespace
+{
+class SoundEditorTest : public LayerListTest
+{
+protected:
+    ~SoundEditorTest() override { soundEditor.reset(); }
+
+    void makeEditor(const juce::String& listText, int tab)
+    {
+        testing_support::fillList(list(), listText);
+        params().setProperty(idSoundEditTab, tab, nullptr);
+        soundEditor = std::make_unique<SoundEditor>(editor.get());
+        editor->addAndMakeVisible(*soundEditor);
+        soundEditor->setBounds(0, 0, 428, 240);
+        soundEditor->updateFromSelection(list());
+    }
+
+    /** The visible tabs from the left, by text. */
+    juce::String visibleTabs() const
+    {
+        std::vector<std::pair<int, juce::String>> shown;
+        for (int i = 0; i < SoundEditor::numPages; ++i)
+            if (auto* tab = soundEditor->getTab(i); tab->isVisible() && tab->getWidth() > 0)
+                shown.push_back({ tab->getX(), tab->getButtonText() });
+        std::sort(shown.begin(), shown.end());
+        juce::StringArray texts;
+        for (const auto& [x, text] : shown)
+            texts.add(text);
+        return texts.joinIntoString("|");
+    }
+
+    std::unique_ptr<SoundEditor> soundEditor;
+};
+
+TEST_F(SoundEditorTest, TabsAndPagesFollowTheSelection)
+{
+    struct Case
+    {
+        const char* list;
+        int requested;
+        const char* tabs;
+        int shown;
+    };
+    const Case cases[] = {
+        { "L1,L2", 5, "", 5 },
+        { "L1,L2", 3, "", 5 },
+        { "L1,L2", 7, "Record Samples", 7 },
+        { "L1*,L2", 5, "Waveform|Vol Env|FILTER|Custom Env|Modulation", 0 },
+        { "L1*,L2", 6, "Waveform|Vol Env|FILTER|Custom Env|Modulation", 0 },
+        { "Y1*,L2", 0, "Osc/Vol Env|FILTER|Custom Env|Modulation", 1 },
+        { "L1*,G1{L2*,L3}", 6, "Waveform|Vol Env|FILTER|Custom Env|Modulation|Sort", 6 },
+        { "L1*,Y2*", 0, "Osc/Vol Env|FILTER|Custom Env|Modulation|Sort", 1 },
+        { "L1*,L2", 7, "Waveform|Vol Env|FILTER|Custom Env|Modulation|Record Samples", 7 },
+        { "L1*", 42, "Waveform|Vol Env|FILTER|Custom Env|Modulation", 0 },
+    };
+    for (const auto& c : cases)
+    {
+        makeEditor(c.list, c.requested);
+        EXPECT_EQ(visibleTabs(), c.tabs) << c.list << " page " << c.requested;
+        EXPECT_EQ(soundEditor->getCurrentPage(), c.shown) << c.list << " page " << c.requested;
+        auto* page = soundEditor->getPage(c.shown);
+        EXPECT_TRUE(page->isVisible());
+        EXPECT_EQ(page->getBounds(), c.shown == 5 ? soundEditor->getLocalBounds() : juce::Rectangle<int>(0, 24, 428, 216));
+        EXPECT_EQ(soundEditor->getCloseButton().isVisible(), c.shown != 5);
+        soundEditor.reset();
+    }
+}
+
+TEST_F(SoundEditorTest, TabRowSharesTheWidthUpToTheCloseButton)
+{
+    makeEditor("L1,L2", 7);
+    EXPECT_EQ(soundEditor->getTab(7)->getBounds(), juce::Rectangle<int>(0, 1, 428 - 21, 22));
+    EXPECT_EQ(soundEditor->getCloseButton().getBounds(), juce::Rectangle<int>(428 - 20, 1, 20, 22));
+
+    makeEditor("L1*,L2*", 0);
+    int right = 0;
+    for (const int i : { 0, 1, 2, 3, 4, 6 })
+    {
+        const auto bounds = soundEditor->getTab(i)->getBounds();
+        EXPECT_EQ(bounds.getX(), right) << i;
+        right = bounds.getRight();
+    }
+    EXPECT_EQ(right, 428 - 21);
+
+    soundEditor->setSize(60, 240); // narrow: tabs shrink, no size below 0
+    for (int i = 0; i < SoundEditor::numPages; ++i)
+        EXPECT_GE(soundEditor->getTab(i)->getWidth(), 0);
+}
+
+TEST_F(SoundEditorTest, LeavingTheRecordingPageStopsListeningAndRecording)
+{
+    makeEditor("L1*,L2", 7);
+    auto eqParams = root().getChildWithName(plvq::idEq).getChildWithName(plvq::idParams);
+    eqParams.setProperty(plvq::idListen, true, nullptr);
+    params().setProperty(idRecInput, true, nullptr);
+    closeTransaction();
+
+    params().setProperty(idSoundEditTab, 1, nullptr);
+    EXPECT_EQ(soundEditor->getCurrentPage(), 1);
+    EXPECT_FALSE(static_cast<bool>(eqParams.getProperty(plvq::idListen)));
+    EXPECT_FALSE(static_cast<bool>(params().getProperty(idRecInput)));
+    closeTransaction();
+    undoManager().undo(); // brings back "listen", never the recorder's switch
+    EXPECT_TRUE(static_cast<bool>(eqParams.getProperty(plvq::idListen)));
+    EXPECT_FALSE(static_cast<bool>(params().getProperty(idRecInput)));
+
+    // Between other pages nothing is touched.
+    params().setProperty(idRecInput, true, nullptr);
+    params().setProperty(idSoundEditTab, 0, nullptr);
+    EXPECT_TRUE(static_cast<bool>(params().getProperty(idRecInput)));
+}
+
+TEST_F(SoundEditorTest, TabClicksAndTheCloseButton)
+{
+    makeEditor("G1*{L1*,L2*},L3*", 0);
+    closeTransaction();
+    soundEditor->getTab(2)->triggerClick();
+    testing_support::runMessageLoopFor(20);
+    EXPECT_EQ(static_cast<int>(params().getProperty(idSoundEditTab)), 2);
+    EXPECT_EQ(soundEditor->getCurrentPage(), 2);
+
+    soundEditor->getCloseButton().triggerClick();
+    testing_support::runMessageLoopFor(20);
+    EXPECT_EQ(text(), "G1{L1,L2},L3");
+    EXPECT_EQ(static_cast<int>(params().getProperty(idSoundEditTab)), 5);
+    soundEditor->updateFromSelection(list());
+    EXPECT_EQ(soundEditor->getCurrentPage(), 5);
+    EXPECT_FALSE(soundEditor->getCloseButton().isVisible());
+}
+} // namespace
