@@ -13,10 +13,14 @@
 // the end.
 
 #include "frame/LibraryKeys.h"
+#include "frame/ProductKeys.h"
+#include "generator/layers/LayerList.h"
 #include "processor/Thudra3AudioProcessor.h"
 #include "ui/detector/TriggerPane.h"
 #include "ui/editor/DetectorPane.h"
 #include "ui/editor/Thudra3GUI.h"
+#include "ui/layers/GeneratorPane.h"
+#include "ui/layers/LayerListStructure.h"
 #include "ui/toolkit/ScalablePluginEditor.h"
 
 #include <benchmark/benchmark.h>
@@ -149,6 +153,97 @@ double firstEditorMs()
     paintAll(*editor);
     return juce::Time::getMillisecondCounterHiRes() - start;
 }
+
+/** The generator page over a list of 500 synth layers (no files to read), in an editor base. */
+struct LayerListOf500
+{
+    LayerListOf500()
+    {
+        list = processor.stateTree.getChildWithName(idSampler).getChildWithName(idSList);
+        list.removeAllChildren(nullptr);
+        for (int i = 0; i < 500; ++i)
+        {
+            juce::ValueTree layer(idSynth1);
+            layer.setProperty(idLabel, "Synth " + juce::String(i), nullptr);
+            list.appendChild(layer, nullptr);
+        }
+        editor.setSize(640, 270);
+        page = std::make_unique<GeneratorPane>(&editor);
+        editor.addAndMakeVisible(*page);
+        page->setBounds(28, 28, 610, 240);
+    }
+
+    ~LayerListOf500() { page.reset(); }
+
+    /** The work a change leaves for the message loop: the layer editor's rebind and the list's
+        layout and paint. */
+    void finish()
+    {
+        page->rebindNow();
+        page->getLayerList().getTreeView().resized();
+        juce::Graphics g(image);
+        page->paintEntireComponent(g, false);
+    }
+
+    Thudra3AudioProcessor processor;
+    plvq::PluginEditor editor { processor };
+    std::unique_ptr<GeneratorPane> page;
+    juce::ValueTree list;
+    juce::Image image { juce::Image::ARGB, 610, 240, true };
+};
+
+/** A structure change in a list of 500 layers: one layer moved from the end to the front (a
+    removal and an insertion), then the rebind, layout and paint. Budget 50 ms. */
+void layerListStructureChange(benchmark::State& state)
+{
+    LayerListOf500 fixture;
+    auto* undo = fixture.processor.undoManager.get();
+    for (auto _ : state)
+    {
+        auto layer = fixture.list.getChild(499);
+        fixture.list.removeChild(layer, undo);
+        fixture.list.addChild(layer, 0, undo);
+        fixture.finish();
+    }
+}
+BENCHMARK(layerListStructureChange)->Unit(benchmark::kMillisecond);
+
+/** Grouping all 500 layers of the list into one group (ungrouped again between runs, not timed).
+    Budget 50 ms. */
+void layerListGroupAll(benchmark::State& state)
+{
+    LayerListOf500 fixture;
+    auto* undo = fixture.processor.undoManager.get();
+    plvq::setSelectedRecursive(fixture.list, true, undo, {});
+    for (auto _ : state)
+    {
+        plvq::groupSelectedLayers(fixture.list, 1, undo);
+        fixture.finish();
+        state.PauseTiming();
+        plvq::groupSelectedLayers(fixture.list, -1, undo);
+        fixture.finish();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(layerListGroupAll)->Unit(benchmark::kMillisecond);
+
+/** Selecting all 500 layers (deselected again between runs, not timed). Budget 50 ms. */
+void layerListSelectAll(benchmark::State& state)
+{
+    LayerListOf500 fixture;
+    auto* undo = fixture.processor.undoManager.get();
+    for (auto _ : state)
+    {
+        fixture.page->getLayerList().selectAll();
+        fixture.finish();
+        state.PauseTiming();
+        fixture.page->getLayerList().deselectAll();
+        fixture.finish();
+        undo->clearUndoHistory();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(layerListSelectAll)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)
