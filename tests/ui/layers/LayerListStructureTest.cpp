@@ -231,3 +231,20 @@ TEST_F(LayerListStructureTest, NewLayerPlacesAndAuditions)
     EXPECT_FALSE(plvq::postAudition(juce::ValueTree(idSample), 1));
 }
 } // namespace
+
+namespace
+{
+TEST(LayerRowLayout, AreasFromTheRight)
+{
+    const auto group = plvq::layoutLayerRow(200, 16, true);
+    EXPECT_EQ(group.listen, juce::Rectangle<int>(168, 1, 14, 14));
+    EXPECT_EQ(group.mode, juce::Rectangle<int>(145, 1, 22, 14));
+    EXPECT_EQ(group.name, juce::Rectangle<int>(0, 0, 145, 16));
+    EXPECT_EQ(plvq::layoutLayerRow(200, 16, false).name.getWidth(), 167);
+    // Too narrow: areas take what is left, never a negative size.
+    const auto narrow = plvq::layoutLayerRow(30, 16, true);
+    EXPECT_EQ(narrow.listen.getWidth(), 11);
+    EXPECT_EQ(narrow.mode.getWidth(), 0);
+    EXPECT_EQ(narrow.name.getWidth(), 0);
+}
+} // namespace
