@@ -10,6 +10,7 @@
 #include "frame/ProductKeys.h"
 #include "generator/layers/LayerList.h"
 #include "processor/Thudra3AudioProcessor.h"
+#include "ui/layers/SampleGroupPane.h"
 #include "ui/sound/SamplePane.h"
 #include "ui/editor/Thudra3GUI.h"
 #include "ui/toolkit/ScalablePluginEditor.h"
@@ -39,7 +40,7 @@ const char* usage =
     "                      (params, eq/params, globalparams, ...); VAL a number, true/false or text\n"
     "  --scale PERCENT     the editor's \"guiscale\" (default 100)\n"
     "  --component NAME    draw only the first component of that name (e.g. PresetSection)\n"
-    "  --pane NAME         draw one pane on its own, bound to the state's layers: sample\n"
+    "  --pane NAME         draw one pane on its own, bound to the state's layers: sample, sort\n"
     "  --out FILE.png      the picture\n"
     "  --pdf FILE.pdf      also write the PDF snapshot there\n"
     "  --home FOLDER       use this home folder (default: a private one, removed afterwards)\n";
@@ -160,15 +161,27 @@ int render(const std::map<juce::String, juce::StringArray>& options)
     juce::Component* target = wrapper.get();
     float scale = 1.0f;
     std::unique_ptr<SamplePane> samplePane;
+    std::unique_ptr<SampleGroupPane> sortPane;
     if (const auto pane = option("--pane"); pane.isNotEmpty())
     {
-        if (pane != "sample")
+        if (pane == "sort")
+        {
+            sortPane = std::make_unique<SampleGroupPane>(&editor);
+            editor.addAndMakeVisible(*sortPane);
+            target = sortPane.get();
+        }
+        else if (pane == "sample")
+        {
+            samplePane = std::make_unique<SamplePane>(&editor);
+            editor.addAndMakeVisible(*samplePane);
+            samplePane->bindToLayers(processor->stateTree.getChildWithName(idSampler).getChildWithName(idSList));
+            target = samplePane.get();
+        }
+        else
+        {
             return fail("unknown pane " + pane);
-        samplePane = std::make_unique<SamplePane>(&editor);
-        editor.addAndMakeVisible(*samplePane);
-        samplePane->bindToLayers(processor->stateTree.getChildWithName(idSampler).getChildWithName(idSList));
+        }
         pumpMessages(50);
-        target = samplePane.get();
         scale = wrapper->getGuiScaleFactor();
     }
     else if (const auto name = option("--component"); name.isNotEmpty())
@@ -192,6 +205,7 @@ int render(const std::map<juce::String, juce::StringArray>& options)
             return fail("cannot write the PDF " + pdf);
 
     samplePane.reset();
+    sortPane.reset();
     wrapper.reset();
     processor.reset();
     return 0;

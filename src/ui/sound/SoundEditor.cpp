@@ -5,6 +5,7 @@
 #include "frame/ProductKeys.h"
 #include "generator/layers/LayerList.h"
 #include "ui/layers/LayerListStructure.h"
+#include "ui/layers/SampleGroupPane.h"
 #include "ui/sound/SoundEditorPage.h"
 #include "ui/toolkit/LookNFeel.h"
 #include "ui/toolkit/PluginEditor.h"
@@ -26,7 +27,10 @@ SoundEditor::SoundEditor(plvq::PluginEditor* editor) : plvq::PluginComponent(edi
     // pane takes its place.
     for (const int index : { 0, 1, 2, 4, 5, 3, 6, 7 })
     {
-        pages[index] = std::make_unique<SoundEditorPage>(editor, tabTexts[index]);
+        if (index == sortPage)
+            pages[index] = std::make_unique<SampleGroupPane>(editor);
+        else
+            pages[index] = std::make_unique<SoundEditorPage>(editor, tabTexts[index]);
         tabs[index] = std::make_unique<ThudraTabButton>(tabTexts[index]);
         pageMap[index] = pages[index].get();
         tabMap[index] = tabs[index].get();

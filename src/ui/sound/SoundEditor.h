@@ -50,6 +50,7 @@ public:
 
     static constexpr int numPages = 8;
     static constexpr int levelsPage = 5;
+    static constexpr int sortPage = 6;
     static constexpr int recordingPage = 7;
     static constexpr int tabRowHeight = 24;
 
