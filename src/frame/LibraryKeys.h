@@ -102,6 +102,7 @@ inline const juce::Identifier idPitch { "pitch" };
 inline const juce::Identifier idCh0 { "ch0" };
 inline const juce::Identifier idCh1 { "ch1" };
 inline const juce::Identifier idVisRange { "visrange" };
+inline const juce::Identifier idEnvVisRange { "envvisrange" };
 
 // Envelope trees of a layer ("envvol", "envmod", "envfilter"), their "stages" and each "stage".
 // "target" is also the target id of a modulation rule.

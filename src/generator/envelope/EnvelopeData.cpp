@@ -145,6 +145,15 @@ void EnvelopeData::setStageTarget (int index, double level, juce::UndoManager* u
         stage.setProperty (idTarget, level, undoManager);
 }
 
+void EnvelopeData::setStageControlPoint1 (int index, double x, double y, juce::UndoManager* undoManager)
+{
+    if (auto stage = getStage (index); stage.isValid())
+    {
+        stage.setProperty (idC1x, x, undoManager);
+        stage.setProperty (idC1y, y, undoManager);
+    }
+}
+
 void EnvelopeData::setStageControlPoint2 (int index, double x, double y, juce::UndoManager* undoManager)
 {
     if (auto stage = getStage (index); stage.isValid())

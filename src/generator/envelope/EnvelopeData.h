@@ -54,6 +54,7 @@ public:
     void setLoop (std::pair<int, int> loop, juce::UndoManager* undoManager);
 
     void setStageTarget (int index, double level, juce::UndoManager* undoManager);
+    void setStageControlPoint1 (int index, double x, double y, juce::UndoManager* undoManager);
     void setStageControlPoint2 (int index, double x, double y, juce::UndoManager* undoManager);
 
     /** Writes "duration"; the start point always gets 0. */
