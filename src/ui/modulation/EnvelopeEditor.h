@@ -174,10 +174,6 @@ private:
     bool isSelected(int index) const { return envelopeData.isStageSelected(index); }
     void paintReference(juce::Graphics& g);
     void paintSampleReference(juce::Graphics& g, const juce::ValueTree& layer);
-    /** The outline of one channel of a sample layer over the frames (first, last) in area, silent
-        outside the active range and with the layer's fades. */
-    juce::Path sampleWaveformPath(const juce::ValueTree& layer, std::pair<int, int> frames, int channel,
-                                  juce::Rectangle<float> area);
     void paintMultiEnvelopes(juce::Graphics& g);
     void paintEditable(juce::Graphics& g);
     void paintNumbers(juce::Graphics& g);

@@ -7,6 +7,8 @@
 #include "frame/LibraryKeys.h"
 #include "frame/ProductKeys.h"
 #include "ui/modulation/EnvelopeEditMaths.h"
+#include "ui/sound/SampleActiveRange.h"
+#include "ui/sound/SampleWaveformPath.h"
 #include "ui/toolkit/graph/GraphMaths.h"
 
 #include <cmath>
@@ -97,11 +99,10 @@ void EnvelopeEditor::paintReference(juce::Graphics& g)
 
 void EnvelopeEditor::paintSampleReference(juce::Graphics& g, const juce::ValueTree& layer)
 {
-    const auto rate = plvq::readFiniteNumber(layer, plvq::idSampleRate);
-    const auto perMs = rate > 0.0 ? rate * 0.001 : 44.1;
-    const auto range = layer.getChildWithName(idActRange);
-    const int start = static_cast<int>(range.getProperty(plvq::idMin, 0));
-    const int end = juce::jmax(start, static_cast<int>(range.getProperty(plvq::idMax, 0)));
+    const auto perMs = getSampleRateOrDefault(layer) * 0.001;
+    const auto active = getSampleActiveRange(layer);
+    const int start = active.getStart();
+    const int end = active.getEnd();
 
     const auto width = (float) getWidth();
     const auto height = (float) getHeight();
@@ -109,6 +110,9 @@ void EnvelopeEditor::paintSampleReference(juce::Graphics& g, const juce::ValueTr
     const auto toFrames = [perMs](float ms) { return (int) juce::jlimit(-2.0e9, 2.0e9, (double) ms * perMs); };
     const int s0 = toFrames(timeAxis.toValue(xLeft));
     const int s1 = juce::jmax(s0, toFrames(timeAxis.toValue(width)));
+    // The first frame of the active range lies at envelope time 0.
+    const auto shown = juce::Range<int>((int) juce::jlimit(-2.0e9, 2.0e9, (double) start + s0),
+                                        (int) juce::jlimit(-2.0e9, 2.0e9, (double) start + s1));
     const auto xs = timeAxis.toPosition(0.0f);
     const auto xe = timeAxis.toPosition((float) ((double) (end - start) / perMs));
     const int channels = juce::jlimit(1, 64, static_cast<int>(layer.getProperty(idNumChannels, 1)));
@@ -117,7 +121,7 @@ void EnvelopeEditor::paintSampleReference(juce::Graphics& g, const juce::ValueTr
     for (int j = 0; j < channels; ++j)
     {
         const juce::Rectangle<float> area { xLeft, (float) j * laneHeight + 2.0f, width - xLeft, laneHeight - 4.0f };
-        g.fillPath(sampleWaveformPath(layer, { start + s0, start + s1 }, j, area));
+        g.fillPath(createSampleWaveformPath(layer, pluginEditor, area, shown, j, true, true));
         const auto middle = area.getCentreY();
         g.drawLine(juce::jmax(xs, -1.0f), middle, juce::jmin(width + 1.0f, xe), middle, 1.0f);
     }
@@ -128,11 +132,6 @@ void EnvelopeEditor::paintSampleReference(juce::Graphics& g, const juce::ValueTr
         if (xe <= width)
             g.drawLine(xe, -1.0f, xe, height + 2.0f, 1.0f);
     }
-}
-
-juce::Path EnvelopeEditor::sampleWaveformPath(const juce::ValueTree&, std::pair<int, int>, int, juce::Rectangle<float>)
-{
-    return {};
 }
 
 plvq::DisplayAxisLinear EnvelopeEditor::multiEnvelopeAxis(bool zeroAtTop) const
