@@ -168,6 +168,13 @@ TEST(EnvelopeData, EditsOfStagesAndLoop)
     EXPECT_EQ(stageValue(data, 0, plvq::idDuration), 0.0);
     EXPECT_EQ(stageValue(data, 2, plvq::idDuration), 40.0);
 
+    // The first control point, x before y; unclamped; nothing for a missing stage.
+    data.setStageControlPoint1(1, 1.5, -0.25, &undo);
+    data.setStageControlPoint1(3, 0.5, 0.5, &undo);
+    EXPECT_EQ(stageValue(data, 1, plvq::idC1x), 1.5);
+    EXPECT_EQ(stageValue(data, 1, plvq::idC1y), -0.25);
+    EXPECT_EQ(data.getNumStages(), 3);
+
     data.setLoop({ 1, 2 }, &undo);
     EXPECT_EQ(data.getLoop(), std::make_pair(1, 2));
     EXPECT_EQ(EnvelopeData(juce::ValueTree(plvq::idEnvMod)).getLoop(), std::make_pair(-1, -1));

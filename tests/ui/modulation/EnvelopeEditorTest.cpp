@@ -198,6 +198,7 @@ TEST_F(EnvelopeEditorTest, PaintsLoopRegionAndHints)
     plvq::EnvelopeData(envelope).setLoop({ 1, 7 }, nullptr); // held to the last point
     bind({ envelope });
     auto image = paintToImage(*graph);
+    testing_support::savePictureIfAsked(image, "EnvelopeEditorLoop");
     const auto looped = juce::Colour(background).overlaidWith(juce::Colour(ruler).withAlpha((juce::uint8) 25));
     EXPECT_TRUE(nearColour(image.getPixelAt(250, 60), looped, 2)); // between 500 and 750 ms
     EXPECT_TRUE(nearColour(image.getPixelAt(150, 60), juce::Colour(background), 2));
@@ -218,6 +219,7 @@ TEST_F(EnvelopeEditorTest, PaintsLoopRegionAndHints)
 
     bind({ envelope, single });
     image = paintToImage(*graph);
+    testing_support::savePictureIfAsked(image, "EnvelopeEditorOverview");
     EXPECT_GT(hintPixels(image, { 64, 55, 280, 60 }), 20);
     bind({ envelope });
     image = paintToImage(*graph);
@@ -232,6 +234,7 @@ TEST_F(EnvelopeEditorTest, ReferenceIsDrawnFaintlyBehindTheCurve)
     filter.getParent().appendChild(volume, nullptr);
     bind({ filter }, { volume });
     auto image = paintToImage(*graph);
+    testing_support::savePictureIfAsked(image, "EnvelopeEditorReference");
     const auto faint = juce::Colour(background).overlaidWith(juce::Colour(ruler).withAlpha(0.22f));
     EXPECT_TRUE(nearColour(image.getPixelAt(300, 80), faint, 2));
 
@@ -274,6 +277,7 @@ TEST_F(EnvelopeEditorTest, SampleWaveformStandsBehindItsVolumeEnvelope)
     // Lane 2 .. 206 px, middle 104: the constant half-scale level fills about 53 .. 104 up to 750 ms
     // (each bar reaches from the middle line to the level).
     const auto image = paintToImage(*graph);
+    testing_support::savePictureIfAsked(image, "EnvelopeEditorSampleWaveform");
     const auto faint = juce::Colour(background).overlaidWith(juce::Colour(ruler).withAlpha(0.22f));
     EXPECT_TRUE(nearColour(image.getPixelAt(200, 80), faint, 3));
     EXPECT_TRUE(nearColour(image.getPixelAt(200, 130), juce::Colour(background), 2));
