@@ -31,8 +31,9 @@ public:
     void valueTreePropertyChanged(juce::ValueTree& tree, const juce::Identifier& property) override;
     void comboBoxChanged(juce::ComboBox* box) override;
 
-    /** The equaliser display's EQDisplay::updateMouseGuides. */
-    void updateMouseGuides();
+    /** The equaliser display's EQDisplay::updateMouseGuides; the main editor calls it on every
+        timer tick while the page shows. */
+    virtual void updateMouseGuides();
 
     EQPane& getEqPane() noexcept { return *eqPane; }
     TriggerPane& getTriggerPane() noexcept { return *triggerPane; }

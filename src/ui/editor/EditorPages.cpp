@@ -1,8 +1,8 @@
 #include "ui/editor/EditorPages.h"
 
-#include "ui/editor/DetectorPane.h"
-#include "ui/layers/GeneratorPane.h"
+#include "ui/detector/DetectorPane.h"
 #include "ui/editor/GlobalSettingsPane.h"
+#include "ui/layers/GeneratorPane.h"
 
 std::unique_ptr<DetectorPane> EditorPages::makeDetector(plvq::PluginEditor* editor) const
 {

@@ -6,7 +6,7 @@
 #include "frame/ProductKeys.h"
 #include "generator/layers/LayerList.h"
 #include "processor/Thudra3AudioProcessor.h"
-#include "ui/editor/DetectorPane.h"
+#include "ui/detector/DetectorPane.h"
 #include "ui/layers/GeneratorPane.h"
 #include "ui/editor/MainEditorLayout.h"
 #include "ui/editor/PresetGUIManager.h"

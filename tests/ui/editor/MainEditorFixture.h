@@ -3,7 +3,7 @@
 #include "frame/LibraryKeys.h"
 #include "frame/ProductKeys.h"
 #include "support/MessageLoop.h"
-#include "ui/editor/DetectorPane.h"
+#include "ui/detector/DetectorPane.h"
 #include "ui/editor/Thudra3GUI.h"
 #include "ui/layers/GeneratorPane.h"
 #include "ui/support/ScriptedUiServices.h"

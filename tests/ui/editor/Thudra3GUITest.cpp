@@ -1,6 +1,6 @@
 #include "frame/ColourKeys.h"
 #include "processor/PluginFactory.h"
-#include "ui/editor/DetectorPane.h"
+#include "ui/detector/DetectorPane.h"
 #include "ui/editor/EditorFactory.h"
 #include "ui/editor/MainEditorFixture.h"
 #include "ui/editor/PresetSection.h"
