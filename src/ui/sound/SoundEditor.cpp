@@ -29,6 +29,8 @@ SoundEditor::SoundEditor(plvq::PluginEditor* editor) : plvq::PluginComponent(edi
     {
         if (index == sortPage)
             pages[index] = std::make_unique<SampleGroupPane>(editor);
+        else if (index == 2)
+            pages[index] = std::make_unique<LayerFilterPane>(editor);
         else
             pages[index] = std::make_unique<SoundEditorPage>(editor, tabTexts[index]);
         tabs[index] = std::make_unique<ThudraTabButton>(tabTexts[index]);
@@ -49,6 +51,22 @@ SoundEditor::SoundEditor(plvq::PluginEditor* editor) : plvq::PluginComponent(edi
         page->setVisible(false);
         addChildComponent(*page);
     }
+
+    // The type box on the filter tab belongs to the filter page, which binds it with its own.
+    filterTypeCombo = std::make_unique<LayerFilterPane::ComboBox>("filterTypeTab");
+    for (const auto& [text, code] : { std::pair { "off", 0 }, { "lp", 1 }, { "hp", 3 }, { "bp", 2 }, { "bstp", 4 },
+                                      { "peak", 5 }, { "lshf", 6 }, { "hshf", 7 }, { "cmb", 8 } })
+        filterTypeCombo->addItem(text, code, {});
+    filterTypeCombo->setTextWhenNothingSelected("Type");
+    filterTypeCombo->setJustificationType(juce::Justification::centred);
+    filterTypeCombo->setWantsKeyboardFocus(false);
+    filterTypeCombo->setColour(juce::ComboBox::backgroundColourId, getSchemeColour(plvq::idBackgroundTopmost));
+    filterTypeCombo->setColour(juce::ComboBox::textColourId, getSchemeColour(plvq::idButtonContent));
+    filterTypeCombo->setColour(juce::PopupMenu::backgroundColourId, getSchemeColour(plvq::idPopupBackground));
+    tabs[2]->addAndMakeVisible(*filterTypeCombo);
+    auto& filterPage = static_cast<LayerFilterPane&>(*pages[2]);
+    filterPage.tabTypeCombo = filterTypeCombo.get();
+    filterTypeCombo->addListener(&filterPage);
 
     closeButton = std::make_unique<plvq::IconButtonVT>("X", juce::DrawableButton::ImageOnButtonBackground);
     closeButton->setButtonText("X");
@@ -71,6 +89,7 @@ SoundEditor::~SoundEditor()
 {
     settingsTree.removeListener(this);
     layerListTree.removeListener(this);
+    filterTypeCombo->removeListener(static_cast<LayerFilterPane*>(pages[2].get()));
     closeButton->removeListener(this);
     for (auto& tab : tabs)
         tab->removeListener(this);
@@ -127,6 +146,7 @@ void SoundEditor::updateFromSelection(const juce::ValueTree& layerList)
         entries.push_back({ tabs[1].get(), 0 });
         tabs[2]->setButtonText("FILTER");
         entries.push_back({ tabs[2].get(), measureTabText("FILTER") + 36 });
+        static_cast<LayerFilterPane&>(*pages[2]).bindToLayers(plvq::collectLayersIntoMultiValueTree(layerListTree, true));
         entries.push_back({ tabs[3].get(), measureTabText("PITCH ENV") });
         tabs[4]->setButtonText("Modulation");
         entries.push_back({ tabs[4].get(), 0 });
@@ -162,7 +182,9 @@ void SoundEditor::updateFromSelection(const juce::ValueTree& layerList)
     entries[0].first->setBounds(0, 1, std::max(remaining, 0), std::max(rowHeight - 2, 0));
     entries[0].first->setVisible(true);
 
-    // The filter page's type box will sit in the right part of its tab.
+    // The filter page's type box sits in the right part of its tab.
+    const auto c = std::min(tabs[2]->getWidth(), 44);
+    filterTypeCombo->setBounds(tabs[2]->getWidth() - c + 3, 4, std::max(c - 6, 0), std::max(tabs[2]->getHeight() - 8, 0));
     tabs[2]->textOffset = { -18.0f, 0.0f };
 
     showPage(static_cast<int>(settingsTree.getProperty(idSoundEditTab, 0)));

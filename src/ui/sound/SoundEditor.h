@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/sound/LayerFilterPane.h"
 #include "ui/toolkit/PluginComponent.h"
 #include "ui/toolkit/bound/IconButtonVT.h"
 #include "ui/toolkit/widgets/ThudraTabButton.h"
@@ -45,6 +46,8 @@ public:
     juce::Component* getPage(int index) const;
     ThudraTabButton* getTab(int index) const;
     plvq::IconButtonVT& getCloseButton() noexcept { return *closeButton; }
+    /** The filter type box on the filter tab, bound by the filter page. */
+    LayerFilterPane::ComboBox& getFilterTypeCombo() noexcept { return *filterTypeCombo; }
     /** The key presses of the layer editor: it consumes none. */
     bool keyPressed(const juce::KeyPress&) override { return false; }
 
@@ -65,6 +68,7 @@ private:
     std::unique_ptr<ThudraTabButton> tabs[numPages];
     std::map<int, juce::Component*> pageMap;
     std::map<int, ThudraTabButton*> tabMap;
+    std::unique_ptr<LayerFilterPane::ComboBox> filterTypeCombo;
     std::unique_ptr<plvq::IconButtonVT> closeButton;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SoundEditor)
