@@ -3,6 +3,7 @@
 #include "ui/layers/LayerListFixture.h"
 #include "ui/sound/LayerFilterPane.h"
 #include "ui/sound/SoundEditor.h"
+#include "ui/support/ComponentImages.h"
 
 using namespace plvq;
 using testing_support::LayerListTest;
@@ -174,5 +175,16 @@ TEST_F(LayerFilterPaneTest, LayoutAtItsBuiltSize)
     const auto& tab = *soundEditor->getTab(2);
     const auto c = std::min(tab.getWidth(), 44);
     EXPECT_EQ(soundEditor->getFilterTypeCombo().getBounds(), juce::Rectangle<int>(tab.getWidth() - c + 3, 4, c - 6, tab.getHeight() - 8));
+}
+
+/** The filter page in the sound editor for a look at it (written only when THUDRA3_PICTURES is set). */
+TEST_F(LayerFilterPaneTest, Gallery)
+{
+    makeEditor("L1*,L2*");
+    filterOf("L1").setProperty(idType, 5, nullptr);
+    filterOf("L2").setProperty(idType, 5, nullptr);
+    const auto image = testing_support::paintToImage(*soundEditor, 2.0f);
+    EXPECT_EQ(image.getWidth(), 2 * soundEditor->getWidth());
+    testing_support::savePictureIfAsked(image, "sound-filter-page");
 }
 } // namespace
