@@ -5,6 +5,7 @@
 // usage: standalone-display-check <Standalone binary> <screenshot.png>
 // Exit codes: 0 passed, 1 failed (the reason on stderr).
 
+#include "frame/ColourKeys.h"
 #include "support/WindowManagerAtoms.h"
 #include "ui/toolkit/ColourScheme.h"
 
@@ -16,6 +17,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
 
 namespace
@@ -116,8 +118,16 @@ int main(int argc, char** argv)
         return fail("no window named Thudra3 appeared within 60 s");
     }
 
-    // The editor paints its page area in this colour (the built-in scheme): most of the window.
-    const auto body = plvq::ColourScheme::getBuiltInColour("backgroundbottommost");
+    // Whatever page the editor opens on, its backgrounds and panels are painted in the colours of
+    // the built-in scheme: most of the window shows them once the editor has painted, none while
+    // the window is blank or shows something else.
+    std::set<juce::uint32> schemeColours;
+    for (const auto* key : plvq::colourKeys)
+    {
+        const auto colour = plvq::ColourScheme::getBuiltInColour(key->toString());
+        if (colour.isOpaque())
+            schemeColours.insert(colour.getARGB());
+    }
     juce::Image image;
     double share = 0.0;
     for (int attempt = 0; attempt < 50 && share < 0.3; ++attempt)
@@ -127,7 +137,7 @@ int main(int argc, char** argv)
         int matching = 0;
         for (int y = 0; y < image.getHeight(); ++y)
             for (int x = 0; x < image.getWidth(); ++x)
-                matching += image.getPixelAt(x, y).getARGB() == body.withAlpha(1.0f).getARGB() ? 1 : 0;
+                matching += schemeColours.count(image.getPixelAt(x, y).withAlpha(1.0f).getARGB()) > 0 ? 1 : 0;
         share = image.isValid() ? matching / static_cast<double>(image.getWidth() * image.getHeight()) : 0.0;
     }
 
@@ -142,7 +152,7 @@ int main(int argc, char** argv)
             return fail("could not save the screenshot");
         }
     }
-    std::printf("screenshot %s (%d x %d), %.0f %% in the editor's background colour\n",
+    std::printf("screenshot %s (%d x %d), %.0f %% in the editor's scheme colours\n",
                 shotFile.getFullPathName().toRawUTF8(), image.getWidth(), image.getHeight(), share * 100.0);
 
     sendClose(display, window);
@@ -154,7 +164,7 @@ int main(int argc, char** argv)
     const auto exitCode = program.getExitCode();
     XCloseDisplay(display);
     if (share < 0.3)
-        return fail("the window does not show the editor (too little of its background colour)");
+        return fail("the window does not show the editor (too little of its scheme colours)");
     if (exitCode != 0)
     {
         std::fprintf(stderr, "standalone-display-check: the Standalone ended with code %u\n", exitCode);
