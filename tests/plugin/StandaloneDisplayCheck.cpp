@@ -120,7 +120,8 @@ int main(int argc, char** argv)
 
     // Whatever page the editor opens on, its backgrounds and panels are painted in the colours of
     // the built-in scheme: most of the window shows them once the editor has painted, none while
-    // the window is blank or shows something else.
+    // the window is blank or shows something else. A blank window is one colour, which may be one
+    // of the scheme's too, so several of them must show.
     std::set<juce::uint32> schemeColours;
     for (const auto* key : plvq::colourKeys)
     {
@@ -130,14 +131,24 @@ int main(int argc, char** argv)
     }
     juce::Image image;
     double share = 0.0;
-    for (int attempt = 0; attempt < 50 && share < 0.3; ++attempt)
+    std::set<juce::uint32> seen;
+    const auto painted = [&] { return share >= 0.3 && seen.size() >= 3; };
+    for (int attempt = 0; attempt < 50 && ! painted(); ++attempt)
     {
         juce::Thread::sleep(200);
         image = capture(display, window);
         int matching = 0;
+        seen.clear();
         for (int y = 0; y < image.getHeight(); ++y)
             for (int x = 0; x < image.getWidth(); ++x)
-                matching += schemeColours.count(image.getPixelAt(x, y).withAlpha(1.0f).getARGB()) > 0 ? 1 : 0;
+            {
+                const auto argb = image.getPixelAt(x, y).withAlpha(1.0f).getARGB();
+                if (schemeColours.count(argb) > 0)
+                {
+                    ++matching;
+                    seen.insert(argb);
+                }
+            }
         share = image.isValid() ? matching / static_cast<double>(image.getWidth() * image.getHeight()) : 0.0;
     }
 
@@ -163,7 +174,7 @@ int main(int argc, char** argv)
     }
     const auto exitCode = program.getExitCode();
     XCloseDisplay(display);
-    if (share < 0.3)
+    if (! painted())
         return fail("the window does not show the editor (too little of its scheme colours)");
     if (exitCode != 0)
     {
