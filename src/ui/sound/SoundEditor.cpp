@@ -6,6 +6,7 @@
 #include "generator/layers/LayerList.h"
 #include "ui/layers/LayerListStructure.h"
 #include "ui/layers/SampleGroupPane.h"
+#include "ui/sound/SamplePane.h"
 #include "ui/sound/SoundEditorPage.h"
 #include "ui/toolkit/LookNFeel.h"
 #include "ui/toolkit/PluginEditor.h"
@@ -27,7 +28,9 @@ SoundEditor::SoundEditor(plvq::PluginEditor* editor) : plvq::PluginComponent(edi
     // pane takes its place.
     for (const int index : { 0, 1, 2, 4, 5, 3, 6, 7 })
     {
-        if (index == sortPage)
+        if (index == 0)
+            pages[index] = std::make_unique<SamplePane>(editor);
+        else if (index == sortPage)
             pages[index] = std::make_unique<SampleGroupPane>(editor);
         else if (index == 2)
             pages[index] = std::make_unique<LayerFilterPane>(editor);
@@ -141,7 +144,10 @@ void SoundEditor::updateFromSelection(const juce::ValueTree& layerList)
     else
     {
         if (samples > 0 && synths == 0)
+        {
             entries.push_back({ tabs[0].get(), 0 });
+            static_cast<SamplePane&>(*pages[0]).bindToLayers(layerListTree);
+        }
         tabs[1]->setButtonText(synths == 0 ? "Vol Env" : "Osc/Vol Env");
         entries.push_back({ tabs[1].get(), 0 });
         tabs[2]->setButtonText("FILTER");
