@@ -101,6 +101,8 @@ inline const juce::Identifier idCropIntSample { "cropintsample" };
 inline const juce::Identifier idMixdownToMonoSample { "mixdowntomonosample" };
 inline const juce::Identifier idLoadDetectorPreset { "loaddetectorpreset" };
 inline const juce::Identifier idSaveDetectorPreset { "savedetectorpreset" };
+/// Written by the processor onto a handled "exportsample" node: whether the file was written.
+inline const juce::Identifier idSucceeded { "succeeded" };
 
 // Layer modulation node and the older layout's shared visible-range lock (read by the upgrade
 // of older states).

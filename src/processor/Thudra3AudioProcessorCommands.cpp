@@ -45,7 +45,10 @@ void Thudra3AudioProcessor::handleGuiEvent(juce::ValueTree& command)
     }
     else if (command.hasType(idExportSample))
     {
-        exportSample(commandSoundId(command), commandFile(command));
+        // The sender keeps its handle on the node, so the outcome travels back on it: a layer is
+        // switched to the file only when the file was written.
+        const bool written = exportSample(commandSoundId(command), commandFile(command));
+        command.setProperty(idSucceeded, written, nullptr);
     }
     else if (command.hasType(idPreviewSample))
     {

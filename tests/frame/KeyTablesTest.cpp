@@ -20,7 +20,7 @@ TEST(KeyTables, ProductKeysInOrder)
         &idShowRefEnv, &idSoundEditTab, &idSelectSamplesOnLoad, &idPresetSwitchTails, &idDefaultStorage,
         &idSampleChooserPath, &idSampleChooserAutoplay, &idTdMouseDown, &idTdMouseUp, &idSListPreview,
         &idExportSample, &idPreviewSample, &idCropIntSample, &idMixdownToMonoSample, &idLoadDetectorPreset,
-        &idSaveDetectorPreset,
+        &idSaveDetectorPreset, &idSucceeded,
     };
     const char* texts[] = {
         "trig", "events", "pretrigsignal", "triggeralgorithm", "playbackevents", "dispvaluerange", "disptimerange",
@@ -34,8 +34,9 @@ TEST(KeyTables, ProductKeysInOrder)
         "showenvnumbers", "showrefenv", "soundedittab", "selectsamplesonload", "presetswitchtails", "defaultstorage",
         "samplechooserpath", "samplechooserautoplay", "tdmousedown", "tdmouseup", "slistpreview", "exportsample",
         "previewsample", "cropintsample", "mixdowntomonosample", "loaddetectorpreset", "savedetectorpreset",
+        "succeeded",
     };
-    static_assert(std::size(keys) == 78 && std::size(texts) == 78);
+    static_assert(std::size(keys) == 79 && std::size(texts) == 79);
 
     for (size_t i = 0; i < std::size(keys); ++i)
         EXPECT_EQ(keys[i]->toString(), juce::String(texts[i])) << "key " << i;

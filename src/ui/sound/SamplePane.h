@@ -24,8 +24,8 @@
     processor's undo manager; one gesture is one undo step.
 
     Construction and layout here, binding in SamplePaneBinding.cpp, user actions in
-    SamplePaneActions.cpp. The file buttons and the actions button call loadNeighbourFile,
-    replaceSampleFile and actionsMenu, which hand over to the hooks below.
+    SamplePaneActions.cpp, the file buttons' operations in SamplePaneFiles.cpp, the actions menu
+    in SamplePaneMenu.cpp and its writes to disk in SamplePaneDisk.cpp.
 
     Message thread only; sizes in pixels. */
 class SamplePane : public juce::Component,
@@ -61,11 +61,21 @@ public:
         earliest sample beginning to the latest sample end; (0, 0) with no layer. */
     static juce::Range<double> getTimeExtent (const MultiValueTree& layers);
 
-    /** The actions menu, the previous or next file of the folder, a replacement file (the missing
-        file's path, or empty): each runs its hook when one is set. */
+    /** The actions menu, the previous or next file of the folder, a replacement file chosen in a
+        dialog (opened in the missing file's folder when a path is given): each runs its hook
+        instead when one is set. */
     void actionsMenu();
     void loadNeighbourFile (bool next);
     void replaceSampleFile (const juce::String& missingPath);
+    /** Puts file into the one selected layer in place of its audio, keeping its settings and
+        "storloc" (one undo step); nothing unless exactly one layer is selected. */
+    void applyNewSampleFile (const juce::File& file);
+    /** The actions menu for the selection as it is now; items act on the selection at their time. */
+    juce::PopupMenu createActionsMenu();
+    /** Writes the selected layers' audio as WAV files after asking where (a save dialog for one
+        layer, a folder for several) and whether to overwrite; moving also switches each written
+        layer to its file. A layer is switched only when its file was written. */
+    void storeSamplesOnDisk (bool moveToDisk);
     std::function<void()> onActionsMenu;
     std::function<void (bool next)> onLoadNeighbourFile;
     std::function<void (const juce::String& missingPath)> onReplaceSampleFile;
@@ -135,6 +145,15 @@ private:
     void showRange();
     double longestActiveLengthMs();
     void positionFieldChanged (juce::Slider* field);
+    void cropSamples (bool anyExternal);
+    void mixdownSamples (bool anyExternal);
+    void moveSamplesToInternal();
+    void removeSamples();
+    void revealSamples();
+    void exportToFile (const juce::File& target, bool moveToDisk);
+    void exportToFolder (const juce::File& folder, bool moveToDisk);
+    bool exportOneSample (juce::ValueTree layer, const juce::File& target, bool moveToDisk);
+    void deferMessage (const juce::String& title, const juce::String& message);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SamplePane)
 };

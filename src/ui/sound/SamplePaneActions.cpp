@@ -67,24 +67,6 @@ void SamplePane::buttonClicked (juce::Button* button)
     }
 }
 
-void SamplePane::actionsMenu()
-{
-    if (onActionsMenu)
-        onActionsMenu();
-}
-
-void SamplePane::loadNeighbourFile (bool next)
-{
-    if (onLoadNeighbourFile)
-        onLoadNeighbourFile (next);
-}
-
-void SamplePane::replaceSampleFile (const juce::String& missingPath)
-{
-    if (onReplaceSampleFile)
-        onReplaceSampleFile (missingPath);
-}
-
 void SamplePane::normalise()
 {
     for (int i = 0; i < selectedLayers.getNumTrees(); ++i)

@@ -202,6 +202,7 @@ TEST_F(SampleEdits, ExportWritesTheWholeDecodedSampleAtItsRateAndDepth)
     command.setProperty(idStorage, soundIdOf(layer), nullptr);
     command.setProperty(plvq::idFilePath, target.getFullPathName(), nullptr);
     processor->guiEventsTree.appendChild(command, nullptr);
+    EXPECT_TRUE(command.getProperty(idSucceeded, false));
 
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatReader> reader(wav.createReaderFor(new juce::FileInputStream(target), true));
@@ -260,6 +261,7 @@ TEST_F(SampleEdits, AFailedExportLeavesTheTargetAsItWas)
         command.setProperty(idStorage, c.soundId, nullptr);
         command.setProperty(plvq::idFilePath, c.path, nullptr);
         processor->guiEventsTree.appendChild(command, nullptr);
+        EXPECT_FALSE(command.getProperty(idSucceeded, true)); // the sender learns of the failure
 
         EXPECT_EQ(existing.loadFileAsString(), "keep me");
         EXPECT_TRUE(subfolder.getChildFile("inside.txt").existsAsFile());
