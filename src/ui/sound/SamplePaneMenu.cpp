@@ -6,6 +6,7 @@
 #include "frame/LibraryKeys.h"
 #include "frame/ProductKeys.h"
 #include "processor/Thudra3AudioProcessor.h"
+#include "ui/layers/LayerListStructure.h"
 #include "ui/sound/SampleActiveRange.h"
 #include "ui/sound/SampleExportNames.h"
 #include "ui/toolkit/PluginEditor.h"
@@ -45,24 +46,6 @@ juce::ValueTree commandFor (const juce::Identifier& type, const juce::ValueTree&
     juce::ValueTree command (type);
     command.setProperty (idStorage, layer.getProperty (idStorage, -1), nullptr);
     return command;
-}
-
-/** Replaces every group of the list left with one layer by that layer and removes empty groups. */
-void dissolveGroupsOfOne (juce::ValueTree list, juce::UndoManager* undo)
-{
-    for (int i = list.getNumChildren(); --i >= 0;)
-    {
-        auto group = list.getChild (i);
-        if (! group.hasType (idSGroup) || group.getNumChildren() > 1)
-            continue;
-        if (group.getNumChildren() == 1)
-        {
-            auto only = group.getChild (0);
-            group.removeChild (only, undo);
-            list.addChild (only, i, undo);
-        }
-        list.removeChild (group, undo);
-    }
 }
 } // namespace
 
@@ -213,7 +196,7 @@ void SamplePane::removeSamples()
             parent.removeChild (layer, undo);
     }
     if (list.isValid())
-        dissolveGroupsOfOne (list, undo);
+        dissolveSmallGroups (list, undo);
 }
 
 void SamplePane::revealSamples()
