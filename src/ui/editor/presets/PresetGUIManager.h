@@ -1,0 +1,107 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <map>
+
+namespace plvq
+{
+class PluginEditor;
+
+/** The editor's manager of one folder of preset files: builds the preset menu (the folder tree
+    as sub-menus and items, then save, import, export, open-folder and make-portable), shows it
+    under a button and turns the user's choice into dialogs and commands. It never reads or
+    writes a preset file itself: loading and saving are command nodes with a "filepath" appended
+    to the data root's "guievents", which the processor handles at once.
+
+    Two instances serve the editor: the plug-in presets ("thd3preset", "loadprogram",
+    "exportprogram") and the detector presets ("xml", "loaddetectorpreset", "savedetectorpreset",
+    a shorter menu, no renaming on save). Every dialog goes through the enclosing editor's
+    UiServices and continues in its callback; each callback is guarded, so nothing happens when
+    the manager or the editor has gone meanwhile.
+
+    A component only so that asynchronous results can hold a SafePointer to it; never shown.
+    Message thread only. */
+class PresetGUIManager : public juce::Component
+{
+public:
+    /** Ids of the fixed menu items; preset files get ids from firstFileItem on. */
+    enum ItemId
+    {
+        saveItem = 1,
+        importItem = 2,
+        exportItem = 3,
+        manageItem = 9,
+        makePortableItem = 10,
+        firstFileItem = 1024
+    };
+
+    /** Folders deeper than this below the preset folder are not visited. */
+    static constexpr int maxDepth = 6;
+    /** Once the menu lists more files than this, no further folder is visited. */
+    static constexpr int maxListedFiles = 1023;
+
+    PresetGUIManager(juce::ValueTree dataRoot, const juce::String& menuTitle, const juce::String& fileExtension,
+                     bool isDetectorManager, const juce::File& presetFolder, const juce::Identifier& loadEventType,
+                     const juce::Identifier& saveEventType);
+    ~PresetGUIManager() override;
+
+    /** Builds the menu (buildPresetMenu) and shows it asynchronously at the anchor; the chosen
+        item goes to menuItemChosen. */
+    void showPresetMenu(juce::Component* anchor, const juce::String& currentPresetName,
+                        const juce::String& currentFile);
+
+    /** The menu showPresetMenu shows: remembers the name (the save dialog's default text) and
+        the editor enclosing the anchor, and rebuilds the item-to-file map; the item whose file's
+        full path is currentFile is ticked. */
+    juce::PopupMenu buildPresetMenu(juce::Component* anchor, const juce::String& currentPresetName,
+                                    const juce::String& currentFile);
+
+    /** Adds the sub-folders of folder that hold presets (as sub-menus, first) and its preset
+        files (as items); depth 0 starts a new item-to-file map. */
+    void addPresetFolderMenu(juce::PopupMenu& menu, const juce::File& folder, const juce::String& pattern,
+                             const juce::String& currentFile, int depth);
+
+    /** The menu's result: 0 does nothing. */
+    void menuItemChosen(int result);
+
+    /** Posts the load command for path when it names an existing file with this manager's
+        extension; anything else does nothing. */
+    void loadPresetFile(const juce::String& path);
+
+    /** The file of each file item of the last menu, by item id. */
+    const std::map<int, juce::File>& getItemFiles() const noexcept { return itemFiles; }
+    const juce::File& getPresetFolder() const noexcept { return presetFolder; }
+    bool isForDetectorPresets() const noexcept { return isDetectorManager; }
+
+    /** The save dialog's texts. */
+    static const juce::String saveTitle;
+    static const juce::String savePrompt;
+
+private:
+    /** The steps after the menu, each continuing in the previous one's callback. They receive
+        what the menu knew when it was chosen (the name and the editor), never the members,
+        which the next menu replaces. */
+    void askForNameToSave(juce::Component::SafePointer<PluginEditor> editor, const juce::String& name,
+                          const juce::String& prompt);
+    void saveUnderName(juce::Component::SafePointer<PluginEditor> editor, const juce::String& name);
+    void importPreset(juce::Component::SafePointer<PluginEditor> editor);
+    void exportPreset(juce::Component::SafePointer<PluginEditor> editor);
+
+    void postCommand(const juce::Identifier& type, const juce::File& file);
+    juce::String filePattern() const { return "*." + fileExtension; }
+
+    juce::String menuTitle;
+    juce::String currentPresetName;
+    juce::String fileExtension;
+    juce::File presetFolder;
+    bool isDetectorManager = false;
+    juce::Identifier loadEventType;
+    juce::Identifier saveEventType;
+    juce::Component::SafePointer<PluginEditor> pluginEditor;
+    juce::ValueTree dataRoot;
+    std::map<int, juce::File> itemFiles;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PresetGUIManager)
+};
+} // namespace plvq
