@@ -22,16 +22,16 @@ bool holdsAnItem(const juce::PopupMenu& menu)
 }
 } // namespace
 
-PresetGUIManager::PresetGUIManager(juce::ValueTree root, const juce::String& title, const juce::String& extension,
-                                   bool detector, const juce::File& folder, const juce::Identifier& loadEvent,
-                                   const juce::Identifier& saveEvent)
+PresetGUIManager::PresetGUIManager(const juce::ValueTree& root, const juce::String& title,
+                                   const juce::String& extension, bool detector, const juce::File& folder,
+                                   const juce::String& loadEvent, const juce::String& saveEvent)
     : menuTitle(title),
       fileExtension(extension),
       presetFolder(folder),
       isDetectorManager(detector),
       loadEventType(loadEvent),
       saveEventType(saveEvent),
-      dataRoot(std::move(root))
+      dataRoot(root)
 {
 }
 
@@ -259,12 +259,12 @@ void PresetGUIManager::loadPresetFile(const juce::String& path)
         postCommand(loadEventType, file);
 }
 
-void PresetGUIManager::postCommand(const juce::Identifier& type, const juce::File& file)
+void PresetGUIManager::postCommand(const juce::String& type, const juce::File& file)
 {
     auto guiEvents = dataRoot.getChildWithName(idGuiEvents);
-    if (! guiEvents.isValid())
+    if (! guiEvents.isValid() || type.isEmpty())
         return;
-    juce::ValueTree command(type);
+    juce::ValueTree command { juce::Identifier(type) };
     command.setProperty(idFilePath, file.getFullPathName(), nullptr);
     guiEvents.appendChild(command, nullptr);
 }

@@ -41,9 +41,10 @@ public:
     /** Once the menu lists more files than this, no further folder is visited. */
     static constexpr int maxListedFiles = 1023;
 
-    PresetGUIManager(juce::ValueTree dataRoot, const juce::String& menuTitle, const juce::String& fileExtension,
-                     bool isDetectorManager, const juce::File& presetFolder, const juce::Identifier& loadEventType,
-                     const juce::Identifier& saveEventType);
+    /** The event types are the command nodes' types (an empty one posts nothing). */
+    PresetGUIManager(const juce::ValueTree& dataRoot, const juce::String& menuTitle, const juce::String& fileExtension,
+                     bool isDetectorManager, const juce::File& presetFolder, const juce::String& loadEventType,
+                     const juce::String& saveEventType);
     ~PresetGUIManager() override;
 
     /** Builds the menu (buildPresetMenu) and shows it asynchronously at the anchor; the chosen
@@ -71,8 +72,9 @@ public:
 
     /** The file of each file item of the last menu, by item id. */
     const std::map<int, juce::File>& getItemFiles() const noexcept { return itemFiles; }
+    const juce::String& getFileExtension() const noexcept { return fileExtension; }
     const juce::File& getPresetFolder() const noexcept { return presetFolder; }
-    bool isForDetectorPresets() const noexcept { return isDetectorManager; }
+    bool isDetector() const noexcept { return isDetectorManager; }
 
     /** The save dialog's texts. */
     static const juce::String saveTitle;
@@ -88,7 +90,7 @@ private:
     void importPreset(juce::Component::SafePointer<PluginEditor> editor);
     void exportPreset(juce::Component::SafePointer<PluginEditor> editor);
 
-    void postCommand(const juce::Identifier& type, const juce::File& file);
+    void postCommand(const juce::String& type, const juce::File& file);
     juce::String filePattern() const { return "*." + fileExtension; }
 
     juce::String menuTitle;
@@ -96,8 +98,8 @@ private:
     juce::String fileExtension;
     juce::File presetFolder;
     bool isDetectorManager = false;
-    juce::Identifier loadEventType;
-    juce::Identifier saveEventType;
+    juce::String loadEventType;
+    juce::String saveEventType;
     juce::Component::SafePointer<PluginEditor> pluginEditor;
     juce::ValueTree dataRoot;
     std::map<int, juce::File> itemFiles;

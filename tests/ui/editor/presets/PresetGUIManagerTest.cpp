@@ -55,14 +55,16 @@ protected:
     PresetGUIManager& pluginManager()
     {
         managers.push_back(std::make_unique<PresetGUIManager>(root(), "", "thd3preset", false, presets,
-                                                              plvq::idLoadProgram, plvq::idExportProgram));
+                                                              plvq::idLoadProgram.toString(),
+                                                              plvq::idExportProgram.toString()));
         return *managers.back();
     }
 
     PresetGUIManager& detectorManager()
     {
         managers.push_back(std::make_unique<PresetGUIManager>(root(), "Detector Presets", "xml", true, detectors,
-                                                              idLoadDetectorPreset, idSaveDetectorPreset));
+                                                              idLoadDetectorPreset.toString(),
+                                                              idSaveDetectorPreset.toString()));
         return *managers.back();
     }
 
