@@ -41,7 +41,11 @@ PresetGUIManager::~PresetGUIManager() = default;
 void PresetGUIManager::showPresetMenu(juce::Component* anchor, const juce::String& currentName,
                                       const juce::String& currentFile)
 {
-    auto menu = buildPresetMenu(anchor, currentName, currentFile);
+    showBuiltMenu(buildPresetMenu(anchor, currentName, currentFile), anchor);
+}
+
+void PresetGUIManager::showBuiltMenu(juce::PopupMenu menu, juce::Component* anchor)
+{
     juce::Component::SafePointer<PresetGUIManager> self(this);
     menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(anchor), [self](int result)
     {

@@ -52,6 +52,10 @@ public:
     void showPresetMenu(juce::Component* anchor, const juce::String& currentPresetName,
                         const juce::String& currentFile);
 
+    /** Shows a menu built by buildPresetMenu asynchronously at the anchor; the chosen item goes
+        to menuItemChosen, unless the manager has gone by then. */
+    void showBuiltMenu(juce::PopupMenu menu, juce::Component* anchor);
+
     /** The menu showPresetMenu shows: remembers the name (the save dialog's default text) and
         the editor enclosing the anchor, and rebuilds the item-to-file map; the item whose file's
         full path is currentFile is ticked. */
