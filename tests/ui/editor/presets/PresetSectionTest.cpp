@@ -93,6 +93,24 @@ TEST_F(PresetSectionTest, StepsThroughTheCurrentPresetsFolder)
         EXPECT_EQ(commands(), (Commands { { "loadprogram", s.loaded.getFullPathName() } })) << s.current;
     }
     juce::ignoreUnused(b);
+
+    // A name reaching outside the preset folder (an absolute one, or one through "..") steps
+    // through that folder: stepping only reads.
+    const auto elsewhere = juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile("elsewhere");
+    const auto one = elsewhere.getChildFile("One.thd3preset");
+    const auto two = elsewhere.getChildFile("Two.thd3preset");
+    elsewhere.createDirectory();
+    one.replaceWithText("x");
+    two.replaceWithText("x");
+    for (const auto& name : { elsewhere.getChildFile("One").getFullPathName(),
+                              "../" + elsewhere.getRelativePathFrom(presets.getParentDirectory()) + "/One" })
+    {
+        recorder->commands.clear();
+        params().setProperty(plvq::idProgName, name, nullptr);
+        section->stepPresetFile(true);
+        EXPECT_EQ(commands(), (Commands { { "loadprogram", two.getFullPathName() } })) << name;
+    }
+    elsewhere.deleteRecursively();
 }
 
 TEST_F(PresetSectionTest, SteppingFromANameWithADotStartsFromItsOwnFile)
