@@ -27,6 +27,7 @@ std::unique_ptr<plvq::IconButtonVT> iconButton(const juce::String& text, const j
 
 PresetSection::PresetSection(plvq::PluginEditor* editor) : plvq::PluginComponent(editor)
 {
+    setName("PresetSection");
     nextButton = iconButton("N",
                             "Replace the currently loaded preset file with the next one inside the same folder "
                             "(alphabetically).",
