@@ -9,8 +9,8 @@
 #include "ui/detector/DetectorPane.h"
 #include "ui/layers/GeneratorPane.h"
 #include "ui/editor/MainEditorLayout.h"
-#include "ui/editor/PresetGUIManager.h"
-#include "ui/editor/PresetSection.h"
+#include "ui/editor/presets/EditorPresets.h"
+#include "ui/editor/presets/PresetSection.h"
 #include "ui/toolkit/VectorIcons.h"
 #include "ui/toolkit/widgets/GUIBlocker.h"
 
@@ -27,9 +27,7 @@ Thudra3GUI::Thudra3GUI(Thudra3AudioProcessor& owner, EditorPages editorPages)
     eqParams = getSubTree(plvq::idEq, plvq::idParams);
     paramsWatcher.setTree(getDataRoot().getChildWithName(plvq::idParams), getUndoManager());
 
-    presetManager = std::make_unique<plvq::PresetGUIManager>(
-        getDataRoot(), juce::String(), "thd3preset", false, plvq::PluginProcessor::getDataSubfolder("Presets"),
-        plvq::idLoadProgram.toString(), plvq::idExportProgram.toString());
+    presetManager = editorpresets::createPluginPresetManager(getDataRoot());
 
     settingsIcon->setImages(createGearDrawable(getSchemeColour(plvq::idButtonContent)).get());
     detectionLockButton->setImages(createPadlockDrawable(getSchemeColour(plvq::idButtonContent)).get());
@@ -437,13 +435,14 @@ void Thudra3GUI::undoOrRedo(bool redo)
 
 void Thudra3GUI::showDetectorPresetMenu()
 {
-    const auto folder = Thudra3AudioProcessor::getDetectorPresetFolder();
-    if (detectorPresetManager == nullptr)
-        detectorPresetManager = std::make_unique<plvq::PresetGUIManager>(
-            getDataRoot(), "Detector Presets", "xml", true, folder, idLoadDetectorPreset.toString(),
-            idSaveDetectorPreset.toString());
-    // The menu itself comes with the presets.
+    editorpresets::showDetectorPresetMenu(detectorPresetManager, getDataRoot(), *detectorPresetButton);
 }
+
+void Thudra3GUI::makePresetPortable()
+{
+    editorpresets::askToMakePresetPortable(*this);
+}
+
 
 juce::ValueTree Thudra3GUI::getTreeAtPath(const juce::Identifier& a, const juce::Identifier& b,
                                           const juce::Identifier& c) const

@@ -54,6 +54,8 @@ public:
 
     plvq::FilterFactory* getFilterFactory() override;
     void valueTreePropertyChanged(juce::ValueTree& tree, const juce::Identifier& property) override;
+    /** Asks whether to make the preset portable; OK posts "makepresetportable". */
+    void makePresetPortable() override;
     /** Removes the overlay (kept for the next showing); nothing when it was never made. */
     void hideModalOverlay() override;
     /** Asks the detector page to apply its mouse guides while it shows. */

@@ -7,7 +7,7 @@
 #include "generator/layers/LayerList.h"
 #include "generator/sample/SampleAudioFormats.h"
 #include "ui/layers/GeneratorPane.h"
-#include "ui/editor/PresetGUIManager.h"
+#include "ui/editor/presets/PresetGUIManager.h"
 #include "ui/editor/samples/LoadSamplesDialog.h"
 
 #include <algorithm>

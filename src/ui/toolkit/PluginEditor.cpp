@@ -2,7 +2,7 @@
 
 #include "frame/ColourKeys.h"
 #include "frame/LibraryKeys.h"
-#include "ui/editor/PresetGUIManager.h"
+#include "ui/editor/presets/PresetGUIManager.h"
 #include "ui/toolkit/ColourScheme.h"
 #include "ui/toolkit/LookNFeel.h"
 #include "ui/toolkit/services/SystemUiServices.h"
@@ -147,6 +147,12 @@ juce::ValueTree PluginEditor::getSubTree(const juce::Identifier& childType, cons
 float PluginEditor::getSampleRate() const
 {
     return static_cast<float>(static_cast<double>(dataRoot.getChildWithName(idParams).getProperty(idSampleRate)));
+}
+
+void PluginEditor::showPresetMenu(juce::Component* anchor)
+{
+    if (presetManager != nullptr)
+        presetManager->showPresetMenu(anchor, dataRoot.getChildWithName(idParams)[idProgName].toString(), {});
 }
 
 void PluginEditor::postGuiEvent(juce::ValueTree event)

@@ -95,6 +95,9 @@ public:
 
     /** The plug-in preset manager, made by the product's editor; null until then. */
     PresetGUIManager* getPresetManager() const noexcept { return presetManager.get(); }
+    /** Shows the plug-in preset menu at the anchor, offering "params" "progname" as the name to
+        save under; nothing without a preset manager. */
+    virtual void showPresetMenu(juce::Component* anchor);
 
     UiServices& getUiServices() const noexcept { return *uiServices; }
     /** Puts other services in place of the system's (tests use scripted ones). */

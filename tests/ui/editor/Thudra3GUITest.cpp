@@ -3,7 +3,7 @@
 #include "ui/detector/DetectorPane.h"
 #include "ui/editor/EditorFactory.h"
 #include "ui/editor/MainEditorFixture.h"
-#include "ui/editor/PresetSection.h"
+#include "ui/editor/presets/PresetSection.h"
 #include "ui/support/ComponentImages.h"
 #include "ui/support/EditorTestSupport.h"
 #include "ui/support/MouseInput.h"

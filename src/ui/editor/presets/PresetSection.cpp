@@ -141,8 +141,11 @@ void PresetSection::buttonClicked(juce::Button* button)
         stepPresetFile(false);
     else if (button == descriptionButton.get())
         showDescriptionEditor(descriptionButton.get());
-    else if (button == menuButton.get() && onShowPresetMenu)
-        onShowPresetMenu(*menuButton);
+    else if (button == menuButton.get())
+    {
+        if (auto* editor = getPluginEditor())
+            editor->showPresetMenu(menuButton.get());
+    }
 }
 
 void PresetSection::stepPresetFile(bool next)

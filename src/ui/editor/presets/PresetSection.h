@@ -45,9 +45,6 @@ public:
     /** Opens the description editor pointing at the anchor. */
     void showDescriptionEditor(juce::Button* anchor);
 
-    /** Shows the plug-in preset menu at the anchor; set by the editor that holds the menu. */
-    std::function<void(juce::Component& anchor)> onShowPresetMenu;
-
     void paint(juce::Graphics& g) override;
     void resized() override;
     void valueTreePropertyChanged(juce::ValueTree& tree, const juce::Identifier& property) override;

@@ -242,11 +242,9 @@ TEST_F(PresetSectionTest, DescriptionBoxStaysUntilTheHostGoesBehindAndGoesWithTh
 
 TEST_F(PresetSectionTest, MenuButtonAsksForTheMenuAtItself)
 {
-    juce::Component* askedAt = nullptr;
-    section->onShowPresetMenu = [&](juce::Component& at) { askedAt = &at; };
     section->getMenuButton().triggerClick();
-    testing_support::runMessageLoopUntil([&] { return askedAt != nullptr; }, 1000);
-    EXPECT_EQ(askedAt, &section->getMenuButton());
+    testing_support::runMessageLoopUntil([this] { return ! editor->presetMenuAnchors.empty(); }, 1000);
+    EXPECT_EQ(editor->presetMenuAnchors, std::vector<juce::Component*> { &section->getMenuButton() });
 }
 
 TEST_F(PresetSectionTest, Looks)

@@ -55,9 +55,11 @@ public:
     }
 
     void makePresetPortable() override { ++portableRequests; }
+    void showPresetMenu(juce::Component* anchor) override { presetMenuAnchors.push_back(anchor); }
 
     ScriptedUiServices* services = nullptr;
     int portableRequests = 0;
+    std::vector<juce::Component*> presetMenuAnchors;
 };
 
 /** A processor, an editor with scripted services and a recorder of the commands it posts. The
