@@ -1,5 +1,5 @@
 #include "frame/LibraryKeys.h"
-#include "ui/editor/PresetGUIManager.h"
+#include "ui/editor/presets/PresetGUIManager.h"
 #include "ui/support/UiTestFixture.h"
 
 namespace
