@@ -54,5 +54,6 @@ function(thudra3_add_test name folder)
         TEST_FILTER "${filter}"
         PROPERTIES
             ENVIRONMENT "HOME=${CMAKE_BINARY_DIR}/test-home;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/.config;XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-home/.cache;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/.local/share"
-            TIMEOUT 300)
+            TIMEOUT 300
+            LABELS ${name})
 endfunction()
