@@ -52,8 +52,10 @@ function(thudra3_add_test name folder)
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
         TEST_FILTER "${filter}"
+        # ENVIRONMENT's list reaches the generated test file split at its semicolons, so it comes
+        # last: the properties before it keep their pairs.
         PROPERTIES
-            ENVIRONMENT "HOME=${CMAKE_BINARY_DIR}/test-home;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/.config;XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-home/.cache;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/.local/share"
+            LABELS ${name}
             TIMEOUT 300
-            LABELS ${name})
+            ENVIRONMENT "HOME=${CMAKE_BINARY_DIR}/test-home;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/.config;XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-home/.cache;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/.local/share")
 endfunction()
