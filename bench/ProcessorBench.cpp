@@ -13,6 +13,7 @@
 // The processor writes its Init preset into the data folder: the program runs with HOME and the
 // XDG folders pointed at a temporary folder that it removes at the end.
 
+#include "BenchMain.h"
 #include "dsp/chain/FilterListAudioProcessor.h"
 #include "dsp/filters/ThudraFilterFactory.h"
 #include "frame/FilterTree.h"
@@ -428,29 +429,13 @@ BENCHMARK(stageOutputMix);
 
 int main(int argc, char** argv)
 {
-    // A private home: the processor writes its Init preset and the settings file there.
-    char pattern[] = "/tmp/thudra3-bench-home-XXXXXX";
-    const char* home = mkdtemp(pattern);
-    if (home == nullptr)
+    const PrivateBenchHome home;
+    if (! home.isValid())
         return 1;
-    const std::string folder(home);
-    setenv("HOME", folder.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (folder + "/.config").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (folder + "/.cache").c_str(), 1);
-    setenv("XDG_DATA_HOME", (folder + "/.local/share").c_str(), 1);
 
     // The calling thread is the message thread, as in the tests.
     juce::MessageManager::getInstance();
-
-    int result = 0;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        result = 1;
-    else
-        benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
+    const int result = runSelectedBenchmarks(argc, argv);
     juce::MessageManager::deleteInstance();
-    juce::File(folder).deleteRecursively();
     return result;
 }

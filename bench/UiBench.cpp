@@ -12,6 +12,7 @@
 // program runs with HOME and the XDG folders pointed at a temporary folder that it removes at
 // the end.
 
+#include "BenchMain.h"
 #include "frame/LibraryKeys.h"
 #include "frame/ProductKeys.h"
 #include "generator/layers/LayerList.h"
@@ -248,27 +249,11 @@ BENCHMARK(layerListSelectAll)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    char pattern[] = "/tmp/thudra3-bench-home-XXXXXX";
-    const char* home = mkdtemp(pattern);
-    if (home == nullptr)
+    const PrivateBenchHome home;
+    if (! home.isValid())
         return 1;
-    const std::string folder(home);
-    setenv("HOME", folder.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (folder + "/.config").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (folder + "/.cache").c_str(), 1);
-    setenv("XDG_DATA_HOME", (folder + "/.local/share").c_str(), 1);
 
-    int result = 0;
-    {
-        juce::ScopedJuceInitialiser_GUI gui;
-        std::printf("first editor of the process, construction and first paint: %.1f ms\n", firstEditorMs());
-        benchmark::Initialize(&argc, argv);
-        if (benchmark::ReportUnrecognizedArguments(argc, argv))
-            result = 1;
-        else
-            benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-    }
-    juce::File(folder).deleteRecursively();
-    return result;
+    juce::ScopedJuceInitialiser_GUI gui;
+    std::printf("first editor of the process, construction and first paint: %.1f ms\n", firstEditorMs());
+    return runSelectedBenchmarks(argc, argv);
 }
