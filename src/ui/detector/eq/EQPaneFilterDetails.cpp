@@ -6,19 +6,8 @@
 #include "frame/StandardRanges.h"
 #include "ui/detector/eq/BandHandleMaths.h"
 #include "ui/toolkit/PluginEditor.h"
+#include "ui/toolkit/filters/FilterNames.h"
 #include "ui/toolkit/VectorIcons.h"
-
-namespace
-{
-juce::String fromLatin1(const char* text)
-{
-    juce::String result;
-    if (text != nullptr)
-        for (auto* c = reinterpret_cast<const unsigned char*>(text); *c != 0; ++c)
-            result += juce::String::charToString((juce::juce_wchar) *c);
-    return result;
-}
-} // namespace
 
 EQPaneFilterDetails::EQPaneFilterDetails(plvq::PluginEditor* editor) : plvq::PluginComponent(editor)
 {
@@ -126,7 +115,7 @@ void EQPaneFilterDetails::showFilter(const juce::ValueTree& node)
     {
         const auto type = juce::jlimit(0, factory->getNumPrototypes() - 1, (int) band.getProperty(plvq::idType, 0));
         const auto* prototype = factory->getPrototype(type);
-        typeLabel->setText(fromLatin1(prototype->getName()), juce::dontSendNotification);
+        typeLabel->setText(plvq::filterDisplayName(prototype->getName()), juce::dontSendNotification);
         typeFlags = prototype->getTypeFlags();
     }
 

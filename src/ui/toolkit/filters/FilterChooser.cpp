@@ -3,21 +3,9 @@
 #include "dsp/filters/FilterFactory.h"
 #include "frame/ColourKeys.h"
 #include "ui/toolkit/SchemeColour.h"
+#include "ui/toolkit/filters/FilterNames.h"
 
 #include <cmath>
-
-namespace
-{
-/** A zero-terminated Latin-1 text. */
-juce::String fromLatin1(const char* text)
-{
-    juce::String result;
-    if (text != nullptr)
-        for (auto* c = reinterpret_cast<const unsigned char*>(text); *c != 0; ++c)
-            result += juce::String::charToString((juce::juce_wchar) *c);
-    return result;
-}
-} // namespace
 
 const juce::String FilterChooser::title { "ADD FILTER BAND" };
 
@@ -53,7 +41,7 @@ FilterChooser::FilterChooser(plvq::FilterFactory& factory)
         entry->responseAxis.minValue = -12.0f;
         entry->responseAxis.maxValue = 12.0f;
         entry->responseAxis.update();
-        entry->name = fromLatin1(prototype->getName());
+        entry->name = plvq::filterDisplayName(prototype->getName());
         entry->prototypeIndex = i;
         entry->setBounds(3, 18 + 24 * row, 109, 24);
         bottom = juce::jmax(bottom, entry->getBottom());
