@@ -11,6 +11,8 @@
 #include "generator/layers/LayerList.h"
 #include "processor/Thudra3AudioProcessor.h"
 #include "ui/layers/SampleGroupPane.h"
+#include "ui/layers/LayerListStructure.h"
+#include "ui/sound/OscillatorTab.h"
 #include "ui/sound/SamplePane.h"
 #include "ui/editor/Thudra3GUI.h"
 #include "ui/toolkit/ScalablePluginEditor.h"
@@ -40,7 +42,8 @@ const char* usage =
     "                      (params, eq/params, globalparams, ...); VAL a number, true/false or text\n"
     "  --scale PERCENT     the editor's \"guiscale\" (default 100)\n"
     "  --component NAME    draw only the first component of that name (e.g. PresetSection)\n"
-    "  --pane NAME         draw one pane on its own, bound to the state's layers: sample, sort\n"
+    "  --pane NAME         draw one pane on its own, bound to the state's layers: sample, sort,\n"
+    "                      oscillator\n"
     "  --out FILE.png      the picture\n"
     "  --pdf FILE.pdf      also write the PDF snapshot there\n"
     "  --home FOLDER       use this home folder (default: a private one, removed afterwards)\n";
@@ -162,6 +165,7 @@ int render(const std::map<juce::String, juce::StringArray>& options)
     float scale = 1.0f;
     std::unique_ptr<SamplePane> samplePane;
     std::unique_ptr<SampleGroupPane> sortPane;
+    std::unique_ptr<OscillatorTab> oscillatorPane;
     if (const auto pane = option("--pane"); pane.isNotEmpty())
     {
         if (pane == "sort")
@@ -176,6 +180,14 @@ int render(const std::map<juce::String, juce::StringArray>& options)
             editor.addAndMakeVisible(*samplePane);
             samplePane->bindToLayers(processor->stateTree.getChildWithName(idSampler).getChildWithName(idSList));
             target = samplePane.get();
+        }
+        else if (pane == "oscillator")
+        {
+            oscillatorPane = std::make_unique<OscillatorTab>(&editor);
+            editor.addAndMakeVisible(*oscillatorPane);
+            const auto list = processor->stateTree.getChildWithName(idSampler).getChildWithName(idSList);
+            oscillatorPane->bindToLayers(plvq::collectLayersIntoMultiValueTree(list, true));
+            target = oscillatorPane.get();
         }
         else
         {
@@ -206,6 +218,7 @@ int render(const std::map<juce::String, juce::StringArray>& options)
 
     samplePane.reset();
     sortPane.reset();
+    oscillatorPane.reset();
     wrapper.reset();
     processor.reset();
     return 0;

@@ -6,6 +6,7 @@
 #include "generator/layers/LayerList.h"
 #include "ui/layers/LayerListStructure.h"
 #include "ui/layers/SampleGroupPane.h"
+#include "ui/sound/OscillatorTab.h"
 #include "ui/sound/SamplePane.h"
 #include "ui/sound/SoundEditorPage.h"
 #include "ui/toolkit/LookNFeel.h"
@@ -34,6 +35,8 @@ SoundEditor::SoundEditor(plvq::PluginEditor* editor) : plvq::PluginComponent(edi
             pages[index] = std::make_unique<SampleGroupPane>(editor);
         else if (index == 2)
             pages[index] = std::make_unique<LayerFilterPane>(editor);
+        else if (index == 1)
+            pages[index] = std::make_unique<OscillatorTab>(editor);
         else
             pages[index] = std::make_unique<SoundEditorPage>(editor, tabTexts[index]);
         tabs[index] = std::make_unique<ThudraTabButton>(tabTexts[index]);
@@ -242,6 +245,9 @@ void SoundEditor::showPage(int page)
         tabs[recordingPage]->setVisible(true);
         closeButton->setVisible(true);
     }
+
+    if (resolved == 1)
+        static_cast<OscillatorTab&>(*pages[1]).bindToLayers(plvq::collectLayersIntoMultiValueTree(layerListTree, true));
 
     for (int i = 0; i < numPages; ++i)
     {

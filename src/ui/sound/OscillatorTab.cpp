@@ -1,0 +1,160 @@
+#include "ui/sound/OscillatorTab.h"
+
+#include "frame/ColourKeys.h"
+#include "frame/LibraryKeys.h"
+#include "frame/ProductKeys.h"
+#include "frame/ProductRanges.h"
+#include "frame/StandardRanges.h"
+#include "ui/toolkit/PluginEditor.h"
+
+using namespace plvq;
+
+namespace
+{
+/** The waveforms as the box lists them: not the order of the stored "osctype" codes. */
+struct WaveformItem
+{
+    const char* text;
+    int code;
+};
+const WaveformItem waveformItems[] = { { "sine", 0 },        { "triangle", 1 },   { "square", 3 },     { "saw", 2 },
+                                       { "brown noise", 6 }, { "pink noise", 4 }, { "white noise", 5 } };
+
+const juce::Rectangle<int> pitchBounds { 118, 3, 50, 50 };
+const juce::Rectangle<int> fineBounds { 162, 3, 50, 50 };
+const juce::Rectangle<int> gainBounds { 206, 3, 50, 50 };
+const juce::Rectangle<int> panBounds { 250, 3, 50, 50 };
+const juce::Rectangle<int> comboBounds { 6, 23, 95, 18 };
+const juce::Rectangle<int> captionBounds { 13, 9, 80, 12 };
+} // namespace
+
+OscillatorTab::OscillatorTab(PluginEditor* editor) : PluginComponent(editor)
+{
+    const auto makeKnob = [this](const char* name, const char* tooltip, juce::Rectangle<int> bounds) {
+        auto knob = std::make_unique<Knob>(name);
+        addAndMakeVisible(*knob);
+        knob->setTooltip(tooltip);
+        knob->setRange(0.0, 1.0, 0.0);
+        knob->setSliderStyle(juce::Slider::RotaryHorizontalVerticalDrag);
+        knob->setTextBoxStyle(juce::Slider::NoTextBox, false, 0, 0);
+        knob->setColour(juce::Slider::backgroundColourId, juce::Colours::transparentBlack);
+        knob->setBounds(bounds);
+        return knob;
+    };
+    pitchKnob = makeKnob("pitch",
+                         "The base pitch of the oscillator. For the noise types this sets the cutoff frequency of a "
+                         "highpass filter.",
+                         pitchBounds);
+    fineKnob = makeKnob("fine", "Oscillator pitch fine adjustment in cents. (100 cent = 1 half step.)", fineBounds);
+    gainKnob = makeKnob("gain",
+                        "The gain of the oscillator/sample in dB.\n\n**Note**: For sample layers, this mirrors the "
+                        "gain setting on the waveform tab.",
+                        gainBounds);
+    panKnob = makeKnob("pan",
+                       "Where to play back this layer in the stereo panorama. \n**Note**: Only available on stereo "
+                       "instances.",
+                       panBounds);
+
+    waveformCombo = std::make_unique<ComboBox>("new combo box");
+    addAndMakeVisible(*waveformCombo);
+    waveformCombo->setTooltip("The waveform to be used by the oscillator.");
+    waveformCombo->setEditableText(false);
+    waveformCombo->setJustificationType(juce::Justification::centredLeft);
+    waveformCombo->setTextWhenNothingSelected("osctype");
+    waveformCombo->setTextWhenNoChoicesAvailable("(no choices)");
+    waveformCombo->addListener(this);
+    waveformCombo->setBounds(comboBounds);
+
+    caption = std::make_unique<juce::Label>("new label", "waveform");
+    addAndMakeVisible(*caption);
+    juce::Font font(13.0f, juce::Font::plain);
+    font.setTypefaceStyle("Regular");
+    caption->setFont(font);
+    caption->setJustificationType(juce::Justification::centred);
+    caption->setEditable(false, false, false);
+
+    setSize(428, 216);
+
+    waveformCombo->clear(juce::dontSendNotification);
+    for (const auto& item : waveformItems)
+        waveformCombo->addItem(item.text, item.code, {});
+    waveformCombo->setWantsKeyboardFocus(false);
+
+    applySchemeColours(this);
+}
+
+OscillatorTab::~OscillatorTab()
+{
+    boundLayers.removeListener(this);
+    waveformCombo->removeListener(this);
+}
+
+juce::UndoManager* OscillatorTab::undo() const
+{
+    auto* editor = getPluginEditor();
+    return editor != nullptr ? editor->getUndoManager() : nullptr;
+}
+
+void OscillatorTab::bindToLayers(const MultiValueTree& layers)
+{
+    if (&layers != &boundLayers)
+        boundLayers = layers;
+    boundLayers.addListener(this);
+
+    MultiValueTree samples;
+    MultiValueTree synths;
+    for (const auto& layer : boundLayers.getTrees())
+    {
+        if (layer.hasType(idSample))
+            samples.addTree(layer);
+        else if (layer.hasType(idSynth1))
+            synths.addTree(layer);
+    }
+    const auto total = boundLayers.getNumTrees();
+    allSynths = synths.getNumTrees() == total;
+    allSamples = samples.getNumTrees() == total;
+
+    auto* undoManager = undo();
+    gainKnob->attach(boundLayers, idGain, &rangeLayerGain, undoManager);
+    pitchKnob->attach(synths, idOscPitch, &rangeMidiNote, undoManager);
+    pitchKnob->setEnabled(allSynths);
+    fineKnob->attach(synths, idPitchFine, &rangeCents, undoManager);
+    fineKnob->setEnabled(allSynths);
+    panKnob->attach(boundLayers, idPan, &rangePan, undoManager);
+    panKnob->setEnabled(static_cast<int>(getPluginTree(idParams).getProperty(idNumOutCh, 2)) > 1);
+
+    // The box always follows the synth layers of this selection (none when only samples are
+    // bound), so that a layer bound earlier cannot change what it shows.
+    waveformCombo->attach(synths, idOscType, nullptr, undoManager);
+    if (allSamples)
+        waveformCombo->setText("sample", juce::dontSendNotification);
+    waveformCombo->setEnabled(allSynths);
+    caption->setEnabled(allSynths);
+
+    resized();
+}
+
+void OscillatorTab::multiValueTreePropertyChanged(MultiValueTree&, juce::ValueTree&, const juce::Identifier& property)
+{
+    if (property != idGain || allSynths)
+        return;
+    const auto samplerParams = getPluginSubTree(idSampler, idParams);
+    if (static_cast<bool>(samplerParams.getProperty(idShowRefEnv, false)))
+        repaint(getEnvelopeArea());
+}
+
+juce::Rectangle<int> OscillatorTab::getEnvelopeArea() const
+{
+    return { 0, getHeight() - envelopeHeight, getWidth(), envelopeHeight };
+}
+
+void OscillatorTab::paint(juce::Graphics& g)
+{
+    g.setColour(getSchemeColour(idBackgroundTop));
+    g.fillRect(0, 0, getWidth(), bandHeight);
+}
+
+void OscillatorTab::resized()
+{
+    caption->setBounds(captionBounds);
+}
