@@ -77,6 +77,10 @@ LayerFilterPane::LayerFilterPane(PluginEditor* editor) : PluginComponent(editor)
     typeLabel->setColour(juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
     typeLabel->setBounds(6, 9, 80, 12);
 
+    preview = std::make_unique<FilterPreview>(editor);
+    preview->setName("new component");
+    addAndMakeVisible(*preview);
+
     setSize(428, 216);
 
     typeCombo->clear(juce::dontSendNotification);
@@ -130,6 +134,8 @@ void LayerFilterPane::bindToLayers(const MultiValueTree& layers)
     typeCombo->attach(filterTrees, idType, nullptr, undoManager);
     if (tabTypeCombo != nullptr)
         tabTypeCombo->attach(filterTrees, idType, nullptr, undoManager);
+
+    preview->setFilterTrees(MultiValueTree(layerTrees, idFilter));
 
     if (firstValidTree(filterTrees).isValid())
         applyTypeRule();
@@ -216,4 +222,5 @@ void LayerFilterPane::resized()
 {
     polesKnob->setBounds(176, 2, 50, 50);
     widthKnob->setBounds(220, 2, 50, 50);
+    preview->setBounds(getPreviewArea());
 }

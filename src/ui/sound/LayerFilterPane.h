@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frame/MultiValueTree.h"
+#include "ui/sound/FilterPreview.h"
 #include "ui/toolkit/PluginComponent.h"
 #include "ui/toolkit/bound/MultiValueTreeWidgetAdapter.h"
 
@@ -61,6 +62,7 @@ public:
     juce::Rectangle<int> getEnvelopeArea() const;
     /** The area at the right of the knob row that holds the response graph. */
     juce::Rectangle<int> getPreviewArea() const;
+    FilterPreview& getPreview() noexcept { return *preview; }
 
 private:
     void applyTypeRule();
@@ -78,6 +80,7 @@ private:
     std::unique_ptr<Knob> widthKnob;
     std::unique_ptr<Knob> freqKnob;
     std::unique_ptr<juce::Label> typeLabel;
+    std::unique_ptr<FilterPreview> preview;
 
     const plvq::ParameterRange* poleRange = nullptr;
     bool typeAllowsFrequency = false;

@@ -172,6 +172,10 @@ TEST_F(LayerFilterPaneTest, LayoutAtItsBuiltSize)
     EXPECT_EQ(alone.getWidthKnob().getBounds(), juce::Rectangle<int>(220, 2, 50, 50));
     EXPECT_EQ(alone.getFreqKnob().getBounds(), juce::Rectangle<int>(88, 2, 50, 50));
     EXPECT_EQ(alone.getGainKnob().getBounds(), juce::Rectangle<int>(132, 2, 50, 50));
+    EXPECT_EQ(alone.getPreview().getBounds(), alone.getPreviewArea());
+    // The bound preview shows the selected layer's filter.
+    ASSERT_EQ(pane().getPreview().getFilterTrees().getNumTrees(), 1);
+    EXPECT_EQ(pane().getPreview().getFilterTrees().getTree(0), filterOf("L1"));
     const auto& tab = *soundEditor->getTab(2);
     const auto c = std::min(tab.getWidth(), 44);
     EXPECT_EQ(soundEditor->getFilterTypeCombo().getBounds(), juce::Rectangle<int>(tab.getWidth() - c + 3, 4, c - 6, tab.getHeight() - 8));
