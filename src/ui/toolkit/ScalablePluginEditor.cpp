@@ -9,7 +9,8 @@ namespace plvq
 {
 ScalablePluginEditor::ScalablePluginEditor(PluginProcessor& pluginProcessor,
                                            std::unique_ptr<juce::AudioProcessorEditor> productEditor)
-    : juce::AudioProcessorEditor(pluginProcessor), innerEditor(std::move(productEditor))
+    : juce::AudioProcessorEditor(pluginProcessor), innerEditor(std::move(productEditor)),
+      openedAtMs(juce::Time::getMillisecondCounter())
 {
     jassert(innerEditor != nullptr);
     baseWidth = innerEditor->getWidth();
@@ -116,6 +117,14 @@ void ScalablePluginEditor::valueTreePropertyChanged(juce::ValueTree&, const juce
 
 void ScalablePluginEditor::timerCallback()
 {
+    // JUCE's timer thread counts a new timer's first period from its own last round, so the first
+    // call may come up to a whole period early: wait out the rest of the delay.
+    const auto elapsed = juce::Time::getMillisecondCounter() - openedAtMs;
+    if (elapsed < static_cast<juce::uint32>(reassertDelayMs))
+    {
+        startTimer(reassertDelayMs - static_cast<int>(elapsed));
+        return;
+    }
     stopTimer();
     setScaledSize();
 }

@@ -82,6 +82,8 @@ private:
     float scaleFactor = 0.0f;
     float hostScaleFactor = 1.0f;
     EditorFactory pendingEditor;
+    /** The millisecond counter at construction, which the re-assert waits out. */
+    juce::uint32 openedAtMs = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ScalablePluginEditor)
 };

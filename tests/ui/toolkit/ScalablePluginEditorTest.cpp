@@ -108,11 +108,14 @@ TEST_F(ScalablePluginEditorTest, ChangesApplyOnlyWhenTheFactorInUseChanges)
 TEST_F(ScalablePluginEditorTest, SizeIsReassertedOnceAfterOpening)
 {
     setGuiScale(150.0);
+    // Other timers of this process keep JUCE's timer thread turning, and a new timer's first call
+    // then comes early by however long ago its last round was: the delay still holds in full.
+    const auto opened = juce::Time::getMillisecondCounter();
     const auto wrapper = makeWrapper();
     wrapper->setSize(300, 200); // the host meddles while the window opens
-    const auto opened = juce::Time::getMillisecondCounter();
     ASSERT_TRUE(testing_support::runMessageLoopUntil([&] { return wrapper->getWidth() == 1350; }, 2000));
-    EXPECT_GE(juce::Time::getMillisecondCounter() - opened, 90u);
+    EXPECT_GE(juce::Time::getMillisecondCounter() - opened,
+              static_cast<juce::uint32>(plvq::ScalablePluginEditor::reassertDelayMs));
     EXPECT_EQ(wrapper->getHeight(), 900);
 
     wrapper->setSize(300, 200);
