@@ -4,6 +4,7 @@
 #include "frame/LibraryKeys.h"
 #include "frame/ProductKeys.h"
 #include "generator/layers/LayerList.h"
+#include "ui/detector/RecordingTab.h"
 #include "ui/layers/LayerListStructure.h"
 #include "ui/layers/SampleGroupPane.h"
 #include "ui/sound/OscillatorTab.h"
@@ -37,6 +38,8 @@ SoundEditor::SoundEditor(plvq::PluginEditor* editor) : plvq::PluginComponent(edi
             pages[index] = std::make_unique<LayerFilterPane>(editor);
         else if (index == 1)
             pages[index] = std::make_unique<OscillatorTab>(editor);
+        else if (index == recordingPage)
+            pages[index] = std::make_unique<RecordingTab>(editor);
         else
             pages[index] = std::make_unique<SoundEditorPage>(editor, tabTexts[index]);
         tabs[index] = std::make_unique<ThudraTabButton>(tabTexts[index]);
