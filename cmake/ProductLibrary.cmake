@@ -52,10 +52,21 @@ function(thudra3_add_test name folder)
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
         TEST_FILTER "${filter}"
-        # ENVIRONMENT's list reaches the generated test file split at its semicolons, so it comes
-        # last: the properties before it keep their pairs.
+        TEST_LIST ${name}_TESTS
         PROPERTIES
             LABELS ${name}
-            TIMEOUT 300
-            ENVIRONMENT "HOME=${CMAKE_BINARY_DIR}/test-home;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/.config;XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-home/.cache;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/.local/share")
+            TIMEOUT 300)
+
+    # The private home folder of the build. ENVIRONMENT is a list, and its semicolons would split
+    # it on its way through the discovery's generated files (only HOME would arrive), so a script
+    # of our own, run after the discovered tests are known, sets it on each of them.
+    set(home "${CMAKE_BINARY_DIR}/test-home")
+    set(environment "HOME=${home}" "XDG_CONFIG_HOME=${home}/.config" "XDG_CACHE_HOME=${home}/.cache"
+                    "XDG_DATA_HOME=${home}/.local/share")
+    set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake")
+    file(WRITE "${script}"
+         "if(${name}_TESTS)\n"
+         "    set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${environment}]==])\n"
+         "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
 endfunction()
