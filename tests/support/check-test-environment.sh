@@ -6,7 +6,12 @@
 set -euo pipefail
 ctest="$1"
 build="$2"
-listing=$("$ctest" --test-dir "$build" -N -V)
+# Listed from a scratch folder that includes the build's tests, so that this listing's log files
+# do not overwrite those of the ctest run that may be running this check.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+echo "subdirs(\"$build\")" > "$scratch/CTestTestfile.cmake"
+listing=$("$ctest" --test-dir "$scratch" -N -V)
 cases=$(grep -cE '^[0-9]+: Test command: .*"--gtest_filter=' <<< "$listing" || true)
 if [[ "$cases" -eq 0 ]]; then
     echo "no discovered test cases in $build" >&2
