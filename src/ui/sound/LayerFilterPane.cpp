@@ -66,6 +66,10 @@ LayerFilterPane::LayerFilterPane(PluginEditor* editor) : PluginComponent(editor)
     gainKnob->setBounds(132, 2, 50, 50);
     freqKnob->setBounds(88, 2, 50, 50);
 
+    envelopeSection = std::make_unique<EnvEditorSection>(editor);
+    envelopeSection->setName("new component");
+    addAndMakeVisible(*envelopeSection);
+
     typeLabel = std::make_unique<juce::Label>("new label", "type");
     addAndMakeVisible(*typeLabel);
     juce::Font font(13.0f, juce::Font::plain);
@@ -87,6 +91,11 @@ LayerFilterPane::LayerFilterPane(PluginEditor* editor) : PluginComponent(editor)
     for (const auto& item : typeItems)
         typeCombo->addItem(item.text, item.code, {});
     typeCombo->setWantsKeyboardFocus(false);
+
+    // The envelope's targets: filter frequency, gain and bandwidth (modulation target codes).
+    envelopeSection->getTargetCombo().clear(juce::dontSendNotification);
+    for (const auto& [name, code] : { std::pair { "none", 0 }, { "f frq", 3 }, { "f gain", 5 }, { "f bw", 4 } })
+        envelopeSection->addTargetItem(name, code);
 
     applySchemeColours(this);
 }
@@ -135,6 +144,7 @@ void LayerFilterPane::bindToLayers(const MultiValueTree& layers)
     if (tabTypeCombo != nullptr)
         tabTypeCombo->attach(filterTrees, idType, nullptr, undoManager);
 
+    envelopeSection->bindToEnvelopes(MultiValueTree(layerTrees, idEnvFilter), MultiValueTree(layerTrees, idEnvVol));
     preview->setFilterTrees(MultiValueTree(layerTrees, idFilter));
 
     if (firstValidTree(filterTrees).isValid())
@@ -223,4 +233,5 @@ void LayerFilterPane::resized()
     polesKnob->setBounds(176, 2, 50, 50);
     widthKnob->setBounds(220, 2, 50, 50);
     preview->setBounds(getPreviewArea());
+    envelopeSection->setBounds(getEnvelopeArea());
 }

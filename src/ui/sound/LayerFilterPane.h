@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frame/MultiValueTree.h"
+#include "ui/modulation/EnvEditorSection.h"
 #include "ui/sound/FilterPreview.h"
 #include "ui/toolkit/PluginComponent.h"
 #include "ui/toolkit/bound/MultiValueTreeWidgetAdapter.h"
@@ -11,7 +12,9 @@
 #include <memory>
 
 /** The filter page of the layer editor: edits the "filter" child ("type", "freq", "gain", "poles",
-    "bw") of every selected layer at once through bound widgets; it keeps no filter state of its own.
+    "bw") of every selected layer at once through bound widgets, shows their responses in a small
+    graph and, below, edits the filter envelope ("envfilter") with the volume envelope drawn behind
+    it; it keeps no filter state of its own.
 
     Which knobs work follows the capability word of a filter of the chosen type; the frequency knob
     also follows "filtermodmode" of the layers' "modlist" (0, absolute modulation in Hz, sets the
@@ -63,6 +66,8 @@ public:
     /** The area at the right of the knob row that holds the response graph. */
     juce::Rectangle<int> getPreviewArea() const;
     FilterPreview& getPreview() noexcept { return *preview; }
+    /** The filter envelope ("envfilter") over the volume envelope ("envvol") as its reference. */
+    EnvEditorSection& getEnvelopeSection() noexcept { return *envelopeSection; }
 
 private:
     void applyTypeRule();
@@ -79,6 +84,7 @@ private:
     std::unique_ptr<Knob> polesKnob;
     std::unique_ptr<Knob> widthKnob;
     std::unique_ptr<Knob> freqKnob;
+    std::unique_ptr<EnvEditorSection> envelopeSection;
     std::unique_ptr<juce::Label> typeLabel;
     std::unique_ptr<FilterPreview> preview;
 

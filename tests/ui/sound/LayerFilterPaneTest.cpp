@@ -16,9 +16,11 @@ class LayerFilterPaneTest : public LayerListTest
 protected:
     ~LayerFilterPaneTest() override { soundEditor.reset(); }
 
+    /** Fills the list from the text (none: keeps the list as it is) and shows the filter page. */
     void makeEditor(const juce::String& listText, bool withChildren = true)
     {
-        testing_support::fillList(list(), listText);
+        if (listText.isNotEmpty())
+            testing_support::fillList(list(), listText);
         if (withChildren)
             for (auto layer : list())
                 addChildren(layer, 1, 1);
@@ -155,7 +157,10 @@ TEST_F(LayerFilterPaneTest, AddedFilterOrEnvelopeChildRebindsAndOthersDoNot)
     EXPECT_EQ(enabledKnobs(), "1011");
 
     // Another child leaves the bindings alone: a knob edited through its tree still shows.
-    node("L1").appendChild(juce::ValueTree(idEnvFilter), nullptr);
+    juce::ValueTree envelope(idEnvFilter);
+    envelope.setProperty(idTarget, 4, nullptr);
+    node("L1").appendChild(envelope, nullptr);
+    EXPECT_EQ(pane().getEnvelopeSection().getTargetName(), "f bw"); // the section follows the new child
     EXPECT_EQ(pane().getTypeCombo().getText(), "band stop");
     pane().getGainKnob().setValue(1.0, juce::sendNotificationSync);
     EXPECT_GT(static_cast<double>(filterOf("L1")["gain"]), 39.0);
@@ -179,6 +184,41 @@ TEST_F(LayerFilterPaneTest, LayoutAtItsBuiltSize)
     const auto& tab = *soundEditor->getTab(2);
     const auto c = std::min(tab.getWidth(), 44);
     EXPECT_EQ(soundEditor->getFilterTypeCombo().getBounds(), juce::Rectangle<int>(tab.getWidth() - c + 3, 4, c - 6, tab.getHeight() - 8));
+}
+
+TEST_F(LayerFilterPaneTest, EnvelopeSectionEditsTheFilterEnvelopes)
+{
+    testing_support::fillList(list(), "L1*,L2*,L3");
+    for (auto layer : list())
+    {
+        addChildren(layer, 1, 1);
+        juce::ValueTree envelope(idEnvFilter);
+        envelope.setProperty(idTarget, 3, nullptr);
+        layer.appendChild(envelope, nullptr);
+        layer.appendChild(juce::ValueTree(idEnvVol), nullptr);
+    }
+    makeEditor({}, false);
+    auto& section = pane().getEnvelopeSection();
+    EXPECT_EQ(section.getBounds(), juce::Rectangle<int>(0, 58, 428, 158));
+
+    auto& targets = section.getTargetCombo();
+    juce::StringArray items;
+    for (int i = 0; i < targets.getNumItems(); ++i)
+        items.add(targets.getItemText(i) + "=" + juce::String(targets.getItemId(i)));
+    EXPECT_EQ(items.joinIntoString(","), "none=1000,f frq=1003,f gain=1005,f bw=1004");
+    EXPECT_EQ(section.getTargetName(), "f frq");
+
+    // Bound to the selected layers' filter envelopes only: a choice writes both and nothing else.
+    closeTransaction();
+    targets.setSelectedId(1005, juce::sendNotificationSync);
+    for (const auto* label : { "L1", "L2" })
+        EXPECT_EQ(static_cast<int>(node(label).getChildWithName(idEnvFilter)[idTarget]), 5) << label;
+    EXPECT_EQ(static_cast<int>(node("L3").getChildWithName(idEnvFilter)[idTarget]), 3);
+    EXPECT_FALSE(node("L1").getChildWithName(idEnvVol).hasProperty(idTarget));
+    closeTransaction();
+    undoManager().undo();
+    EXPECT_EQ(static_cast<int>(node("L2").getChildWithName(idEnvFilter)[idTarget]), 3);
+    EXPECT_EQ(section.getTargetName(), "f frq");
 }
 
 /** The filter page in the sound editor for a look at it (written only when THUDRA3_PICTURES is set). */
