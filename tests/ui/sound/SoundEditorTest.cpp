@@ -1,5 +1,8 @@
 #include "ui/layers/LayerListFixture.h"
 #include "ui/sound/SoundEditor.h"
+#include "ui/toolkit/LookNFeel.h"
+
+#include <numeric>
 
 using testing_support::LayerListTest;
 
@@ -56,7 +59,10 @@ TEST_F(SoundEditorTest, TabsAndPagesFollowTheSelection)
         { "L1*,G1{L2*,L3}", 6, "Waveform|Vol Env|FILTER|Custom Env|Modulation|Sort", 6 },
         { "L1*,Y2*", 0, "Osc/Vol Env|FILTER|Custom Env|Modulation|Sort", 1 },
         { "L1*,L2", 7, "Waveform|Vol Env|FILTER|Custom Env|Modulation|Record Samples", 7 },
+        // A stored page outside 0..7 reads as 0, then falls back as page 0 would.
         { "L1*", 42, "Waveform|Vol Env|FILTER|Custom Env|Modulation", 0 },
+        { "Y1*", -3, "Osc/Vol Env|FILTER|Custom Env|Modulation", 1 },
+        { "L1,L2", 8, "", 5 },
     };
     for (const auto& c : cases)
     {
@@ -90,6 +96,65 @@ TEST_F(SoundEditorTest, TabRowSharesTheWidthUpToTheCloseButton)
     soundEditor->setSize(60, 240); // narrow: tabs shrink, no size below 0
     for (int i = 0; i < SoundEditor::numPages; ++i)
         EXPECT_GE(soundEditor->getTab(i)->getWidth(), 0);
+}
+
+TEST_F(SoundEditorTest, TabWidthsShareTheLeftoverEquallyAndTheFirstTabTakesTheRest)
+{
+    const auto measure = [](const juce::String& text)
+    {
+        const juce::Font font(plvq::LookNFeel::embeddedTypefaceName, 14.0f, juce::Font::plain);
+        return font.withExtraKerningFactor(0.03f).getStringWidth(text.toUpperCase());
+    };
+    struct Case
+    {
+        const char* list;
+        int width;
+        std::vector<int> pages; // the row from the left
+    };
+    const Case cases[] = {
+        { "L1*", 428, { 0, 1, 2, 3, 4 } },
+        { "L1*,L2*", 428, { 0, 1, 2, 3, 4, 6 } },
+        { "Y1*,L2*", 428, { 1, 2, 3, 4, 6 } },
+        { "L1*,L2*", 300, { 0, 1, 2, 3, 4, 6 } }, // less room than text: the share is negative
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(juce::String(c.list) + " at " + juce::String(c.width));
+        makeEditor(c.list, 0);
+        soundEditor->setSize(c.width, 240);
+
+        // Each tab's own width: its text, but "FILTER" + 36 for the filter tab (its type box sits in
+        // it) and the width of "PITCH ENV" for the custom envelope tab, whatever it reads.
+        std::vector<int> own;
+        for (const auto page : c.pages)
+            own.push_back(page == 2 ? measure("FILTER") + 36
+                                    : page == 3 ? measure("PITCH ENV") : measure(soundEditor->getTab(page)->getButtonText()));
+        const auto row = c.width - 21;
+        const auto extra = (row - std::accumulate(own.begin(), own.end(), 0)) / static_cast<int>(own.size());
+        auto remaining = row;
+        for (auto i = c.pages.size() - 1; i >= 1; --i)
+        {
+            const auto a = std::min(own[i] + extra, remaining);
+            EXPECT_EQ(soundEditor->getTab(c.pages[i])->getBounds(), juce::Rectangle<int>(remaining - a, 1, a, 22)) << i;
+            remaining -= a;
+        }
+        EXPECT_EQ(soundEditor->getTab(c.pages[0])->getBounds(), juce::Rectangle<int>(0, 1, remaining, 22));
+        soundEditor.reset();
+    }
+}
+
+TEST_F(SoundEditorTest, FilterTabHoldsTheTypeBoxOfTheFilterCodes)
+{
+    makeEditor("L1*", 2);
+    auto& combo = soundEditor->getFilterTypeCombo();
+    EXPECT_EQ(combo.getParentComponent(), soundEditor->getTab(2));
+    juce::StringArray items;
+    for (int i = 0; i < combo.getNumItems(); ++i)
+        items.add(combo.getItemText(i) + "=" + juce::String(combo.getItemId(i) - 1000));
+    EXPECT_EQ(items.joinIntoString(","), "off=0,lp=1,hp=3,bp=2,bstp=4,peak=5,lshf=6,hshf=7,cmb=8");
+    EXPECT_EQ(combo.getTextWhenNothingSelected(), "Type");
+    const auto c = std::min(soundEditor->getTab(2)->getWidth(), 44);
+    EXPECT_EQ(combo.getBounds(), juce::Rectangle<int>(soundEditor->getTab(2)->getWidth() - c + 3, 4, c - 6, 22 - 8));
 }
 
 TEST_F(SoundEditorTest, LeavingTheRecordingPageStopsListeningAndRecording)
