@@ -245,6 +245,32 @@ void layerListSelectAll(benchmark::State& state)
     }
 }
 BENCHMARK(layerListSelectAll)->Unit(benchmark::kMillisecond);
+
+/** Selecting all 500 layers one "selected" change at a time with the sound editor rebound after
+    every change, as if each change came in a message-loop turn of its own. Every rebind binds each
+    page to all layers selected so far, so the whole costs the square of the count: the generator
+    page makes the rebinds asked for within one turn once (layerListSelectAll is the product's
+    select-all), and this figure shows what that saves. */
+void layerListSelectAllRebindingEachChange(benchmark::State& state)
+{
+    LayerListOf500 fixture;
+    auto* undo = fixture.processor.undoManager.get();
+    for (auto _ : state)
+    {
+        for (auto layer : fixture.list)
+        {
+            layer.setProperty(plvq::idSelected, true, undo);
+            fixture.page->rebindNow();
+        }
+        fixture.finish();
+        state.PauseTiming();
+        fixture.page->getLayerList().deselectAll();
+        fixture.finish();
+        undo->clearUndoHistory();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(layerListSelectAllRebindingEachChange)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)

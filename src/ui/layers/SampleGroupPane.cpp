@@ -79,10 +79,19 @@ SampleGroupPane::~SampleGroupPane()
 
 void SampleGroupPane::refresh()
 {
+    stale = ! isVisible();
+    if (stale)
+        return;
     plvq::collectLayers(layerListTree, rows, true);
     table->updateContent();
     table->resized();
     table->repaint();
+}
+
+void SampleGroupPane::visibilityChanged()
+{
+    if (stale && isVisible())
+        refresh();
 }
 
 juce::UndoManager* SampleGroupPane::getUndoManager() const

@@ -55,13 +55,19 @@ public:
     CustomTableListBox& getTable() noexcept { return *table; }
     juce::TextButton& getActionsButton() noexcept { return *actionsButton; }
 
+    /** Brings a table left stale while hidden up to date. */
+    void visibilityChanged() override;
+
 private:
+    /** Rows from the list and the table redrawn; while the pane is hidden only marked stale, so
+        that a select-all over many layers on another page costs the table nothing per change. */
     void refresh();
     juce::UndoManager* getUndoManager() const;
 
     juce::ValueTree layerListTree;
     std::vector<juce::ValueTree> rows;
     int selectedColumn = -1;
+    bool stale = false;
     std::unique_ptr<CustomTableListBox> table;
     std::unique_ptr<juce::TextButton> actionsButton;
 

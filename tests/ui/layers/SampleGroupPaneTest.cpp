@@ -90,6 +90,14 @@ TEST_F(SampleGroupPaneTest, RowsFollowTheSelectionAndShowTheirTexts)
     EXPECT_EQ(rowLabels(), "L1,Y2,L4,L5");
     EXPECT_EQ(pane->getTable().getNumRows(), 4);
     EXPECT_EQ(cell(plvq::layerTableLabel, 3)->getValueLabel().getText(), "L5");
+
+    // Hidden (another page of the sound editor shows) it leaves the rows until it shows again.
+    pane->setVisible(false);
+    node("L1").setProperty(plvq::idSelected, false, nullptr);
+    EXPECT_EQ(rowLabels(), "L1,Y2,L4,L5");
+    pane->setVisible(true);
+    EXPECT_EQ(rowLabels(), "Y2,L4,L5");
+    EXPECT_EQ(pane->getTable().getNumRows(), 3);
 }
 
 TEST_F(SampleGroupPaneTest, ColumnSelection)
