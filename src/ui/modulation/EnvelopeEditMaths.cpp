@@ -15,7 +15,14 @@ namespace
 {
 bool isNumber(const juce::var& v)
 {
-    return v.isInt() || v.isInt64() || v.isDouble() || v.isBool();
+    if (v.isInt() || v.isInt64() || v.isDouble() || v.isBool())
+        return true;
+    // A state or preset read from XML holds its numbers as text, which the sound generator reads
+    // as numbers too; other text is not a number.
+    if (!v.isString())
+        return false;
+    const auto text = v.toString().trim();
+    return text.containsOnly("0123456789.-+eE") && text.containsAnyOf("0123456789");
 }
 
 double clampDuration(double ms)

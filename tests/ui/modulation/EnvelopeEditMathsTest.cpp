@@ -52,6 +52,22 @@ TEST(EnvelopeEditMaths, HandlePlacesClampEveryStoredValue)
     EXPECT_FLOAT_EQ(places[2].control2.x, 100000.0f + 0.04f * 100.0f);
 }
 
+TEST(EnvelopeEditMaths, NumbersReadFromXmlTextPlaceHandlesAsNumbers)
+{
+    const auto envelope = makeEnvelope(plvq::idEnvMod, 0.2, { { 0.8, 60.0 }, { 0.0, 240.0 } });
+    const auto fromXml = juce::ValueTree::fromXml(envelope.toXmlString());
+    ASSERT_TRUE(testing_support::stageOf(fromXml, 1)[plvq::idDuration].isString());
+    const auto expected = plvq::envelopeHandlePlaces(plvq::EnvelopeData(envelope));
+    const auto places = plvq::envelopeHandlePlaces(plvq::EnvelopeData(fromXml));
+    ASSERT_EQ(places.size(), expected.size());
+    for (size_t i = 0; i < places.size(); ++i)
+    {
+        EXPECT_NEAR(places[i].point.x, expected[i].point.x, 1.0e-3);
+        EXPECT_NEAR(places[i].point.y, expected[i].point.y, 1.0e-6);
+        EXPECT_NEAR(places[i].control1.y, expected[i].control1.y, 1.0e-6);
+    }
+}
+
 TEST(EnvelopeEditMaths, MovingPushesNeighboursWithMinimumSpacing)
 {
     const struct
