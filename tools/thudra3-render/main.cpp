@@ -12,6 +12,7 @@
 #include "processor/Thudra3AudioProcessor.h"
 #include "ui/layers/SampleGroupPane.h"
 #include "ui/layers/LayerListStructure.h"
+#include "ui/modulation/EnvLFOPane.h"
 #include "ui/sound/OscillatorTab.h"
 #include "ui/sound/SamplePane.h"
 #include "ui/editor/Thudra3GUI.h"
@@ -43,7 +44,7 @@ const char* usage =
     "  --scale PERCENT     the editor's \"guiscale\" (default 100)\n"
     "  --component NAME    draw only the first component of that name (e.g. PresetSection)\n"
     "  --pane NAME         draw one pane on its own, bound to the state's layers: sample, sort,\n"
-    "                      oscillator\n"
+    "                      oscillator, customenv\n"
     "  --out FILE.png      the picture\n"
     "  --pdf FILE.pdf      also write the PDF snapshot there\n"
     "  --home FOLDER       use this home folder (default: a private one, removed afterwards)\n";
@@ -166,6 +167,7 @@ int render(const std::map<juce::String, juce::StringArray>& options)
     std::unique_ptr<SamplePane> samplePane;
     std::unique_ptr<SampleGroupPane> sortPane;
     std::unique_ptr<OscillatorTab> oscillatorPane;
+    std::unique_ptr<EnvLFOPane> customEnvelopePane;
     if (const auto pane = option("--pane"); pane.isNotEmpty())
     {
         if (pane == "sort")
@@ -188,6 +190,14 @@ int render(const std::map<juce::String, juce::StringArray>& options)
             const auto list = processor->stateTree.getChildWithName(idSampler).getChildWithName(idSList);
             oscillatorPane->bindToLayers(plvq::collectLayersIntoMultiValueTree(list, true));
             target = oscillatorPane.get();
+        }
+        else if (pane == "customenv")
+        {
+            customEnvelopePane = std::make_unique<EnvLFOPane>(&editor);
+            editor.addAndMakeVisible(*customEnvelopePane);
+            const auto list = processor->stateTree.getChildWithName(idSampler).getChildWithName(idSList);
+            customEnvelopePane->bindToLayers(plvq::collectLayersIntoMultiValueTree(list, true));
+            target = customEnvelopePane.get();
         }
         else
         {

@@ -7,6 +7,7 @@
 #include "ui/detector/RecordingTab.h"
 #include "ui/layers/LayerListStructure.h"
 #include "ui/layers/SampleGroupPane.h"
+#include "ui/modulation/EnvLFOPane.h"
 #include "ui/sound/OscillatorTab.h"
 #include "ui/sound/SamplePane.h"
 #include "ui/sound/SoundEditorPage.h"
@@ -40,6 +41,8 @@ SoundEditor::SoundEditor(plvq::PluginEditor* editor) : plvq::PluginComponent(edi
             pages[index] = std::make_unique<OscillatorTab>(editor);
         else if (index == recordingPage)
             pages[index] = std::make_unique<RecordingTab>(editor);
+        else if (index == 3)
+            pages[index] = std::make_unique<EnvLFOPane>(editor);
         else
             pages[index] = std::make_unique<SoundEditorPage>(editor, tabTexts[index]);
         tabs[index] = std::make_unique<ThudraTabButton>(tabTexts[index]);
@@ -122,8 +125,7 @@ int SoundEditor::measureTabText(const juce::String& text)
 
 juce::String SoundEditor::getCustomEnvelopeTabName() const
 {
-    // The custom envelope page names its target once it is built; until then there is none.
-    const juce::String target;
+    const auto target = static_cast<const EnvLFOPane&>(*pages[3]).getSection().getTargetName();
     return target.isEmpty() || target == "..." ? juce::String("cust env") : target + " env";
 }
 
@@ -141,6 +143,8 @@ void SoundEditor::updateFromSelection(const juce::ValueTree& layerList)
     plvq::collectLayers(layerListTree, selected, true);
     const auto samples = std::count_if(selected.begin(), selected.end(), [](const auto& l) { return l.hasType(idSample); });
     const auto synths = std::count_if(selected.begin(), selected.end(), [](const auto& l) { return l.hasType(idSynth1); });
+
+    static_cast<EnvLFOPane&>(*pages[3]).bindToLayers(plvq::collectLayersIntoMultiValueTree(layerListTree, true));
 
     std::vector<std::pair<ThudraTabButton*, int>> entries;
     if (selected.empty())
