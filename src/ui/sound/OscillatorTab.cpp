@@ -65,6 +65,9 @@ OscillatorTab::OscillatorTab(PluginEditor* editor) : PluginComponent(editor)
     waveformCombo->addListener(this);
     waveformCombo->setBounds(comboBounds);
 
+    volumeEnvelope = std::make_unique<EnvEditorSection>(editor);
+    addAndMakeVisible(*volumeEnvelope);
+
     caption = std::make_unique<juce::Label>("new label", "waveform");
     addAndMakeVisible(*caption);
     juce::Font font(13.0f, juce::Font::plain);
@@ -131,6 +134,11 @@ void OscillatorTab::bindToLayers(const MultiValueTree& layers)
     waveformCombo->setEnabled(allSynths);
     caption->setEnabled(allSynths);
 
+    // A layer without a volume envelope leaves a missing entry, which the section shows as such.
+    const MultiValueTree envelopes(boundLayers.getTrees(), idEnvVol);
+    volumeEnvelope->bindToEnvelopes(envelopes, MultiValueTree());
+    volumeEnvelope->getEnvelopeEditor().pinEnds = synths.getNumTrees() > 0;
+
     resized();
 }
 
@@ -140,7 +148,7 @@ void OscillatorTab::multiValueTreePropertyChanged(MultiValueTree&, juce::ValueTr
         return;
     const auto samplerParams = getPluginSubTree(idSampler, idParams);
     if (static_cast<bool>(samplerParams.getProperty(idShowRefEnv, false)))
-        repaint(getEnvelopeArea());
+        volumeEnvelope->repaint();
 }
 
 juce::Rectangle<int> OscillatorTab::getEnvelopeArea() const
@@ -156,5 +164,6 @@ void OscillatorTab::paint(juce::Graphics& g)
 
 void OscillatorTab::resized()
 {
+    volumeEnvelope->setBounds(getEnvelopeArea());
     caption->setBounds(captionBounds);
 }

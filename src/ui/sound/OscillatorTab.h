@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frame/MultiValueTree.h"
+#include "ui/modulation/EnvEditorSection.h"
 #include "ui/toolkit/PluginComponent.h"
 #include "ui/toolkit/bound/MultiValueTreeWidgetAdapter.h"
 
@@ -13,8 +14,9 @@
     Its upper band edits the oscillator of the selected synth layers ("osctype", "oscpitch",
     "pitchfine") and the gain and pan of every selected layer, synth or sample; the oscillator
     controls work only while every bound layer is a synth, so nothing is ever written into a
-    sample's oscillator properties. The lower part holds the volume envelope of every selected
-    layer.
+    sample's oscillator properties. The lower part holds the volume envelope ("envvol") of every
+    selected layer; while any synth layer is bound, every envelope edit keeps its first and last
+    point at level 0, so that a synth voice starts and ends silent.
 
     The sound editor binds the page each time it shows it; the page never reads the layer list by
     itself. Message thread only; pixels, 428 x 216 at construction. */
@@ -49,6 +51,7 @@ public:
     Knob& getPanKnob() noexcept { return *panKnob; }
     ComboBox& getWaveformCombo() noexcept { return *waveformCombo; }
     juce::Label& getCaption() noexcept { return *caption; }
+    EnvEditorSection& getVolumeEnvelope() noexcept { return *volumeEnvelope; }
     bool areAllSamples() const noexcept { return allSamples; }
     bool areAllSynths() const noexcept { return allSynths; }
 
@@ -71,6 +74,7 @@ private:
     std::unique_ptr<Knob> gainKnob;
     std::unique_ptr<Knob> panKnob;
     std::unique_ptr<ComboBox> waveformCombo;
+    std::unique_ptr<EnvEditorSection> volumeEnvelope;
     std::unique_ptr<juce::Label> caption;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(OscillatorTab)

@@ -2,6 +2,7 @@
 #include "frame/LibraryKeys.h"
 #include "frame/ProductKeys.h"
 #include "ui/layers/LayerListFixture.h"
+#include "ui/modulation/EnvelopeTrees.h"
 #include "ui/sound/OscillatorTab.h"
 #include "ui/sound/SoundEditor.h"
 
@@ -23,6 +24,7 @@ protected:
         {
             layer.setProperty(idGain, -6.0, nullptr);
             layer.setProperty(idPan, 0.0, nullptr);
+            layer.appendChild(testing_support::makeEnvelope(idEnvVol, 0.2, { { 1.0, 10.0 }, { 0.5, 100.0 } }), nullptr);
             if (layer.hasType(idSynth1))
             {
                 layer.setProperty(idOscType, 1, nullptr);
@@ -163,11 +165,41 @@ TEST_F(OscillatorTabTest, SampleSelectionIsNotRedrawnByALayerBoundBefore)
     EXPECT_FALSE(tab().getPitchKnob().isEnabled());
 }
 
+TEST_F(OscillatorTabTest, VolumeEnvelopePinsItsEndsWhileASynthIsBound)
+{
+    struct Case
+    {
+        const char* list;
+        bool pinned;
+    };
+    const Case cases[] = { { "Y1*,L2", true }, { "L1*,Y2", false }, { "Y1*,L2*", true }, { "L1*,L2*", false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.list);
+        makeEditor(c.list);
+        auto& section = tab().getVolumeEnvelope();
+        EXPECT_FALSE(section.hasTargetItems());
+        EXPECT_EQ(section.getEnvelopeEditor().pinEnds, c.pinned);
+
+        // Every edit ends with the constraints: the bound layers' envelopes, and only theirs, get
+        // their ends pinned.
+        section.getEnvelopeEditor().applyConstraints();
+        for (auto layer : list())
+        {
+            const auto values = testing_support::pointValues(layer.getChildWithName(idEnvVol));
+            const bool pinnedHere = c.pinned && static_cast<bool>(layer[idSelected]);
+            EXPECT_DOUBLE_EQ(values.front(), pinnedHere ? 0.0 : 0.2);
+            EXPECT_DOUBLE_EQ(values.back(), pinnedHere ? 0.0 : 0.5);
+        }
+        soundEditor.reset();
+    }
+}
+
 TEST_F(OscillatorTabTest, BandBehindTheKnobsIsPaintedAndTheEnvelopeTakesTheRest)
 {
     makeEditor("Y1*");
     EXPECT_EQ(tab().getBounds(), juce::Rectangle<int>(0, 24, 428, 216));
-    EXPECT_EQ(tab().getEnvelopeArea(), juce::Rectangle<int>(0, 58, 428, 158));
+    EXPECT_EQ(tab().getVolumeEnvelope().getBounds(), juce::Rectangle<int>(0, 58, 428, 158));
     EXPECT_EQ(tab().getCaption().getBounds(), juce::Rectangle<int>(13, 9, 80, 12));
     EXPECT_EQ(tab().getWaveformCombo().getBounds(), juce::Rectangle<int>(6, 23, 95, 18));
     EXPECT_EQ(tab().getPanKnob().getBounds(), juce::Rectangle<int>(250, 3, 50, 50));
