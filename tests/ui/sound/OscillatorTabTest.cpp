@@ -195,6 +195,23 @@ TEST_F(OscillatorTabTest, VolumeEnvelopePinsItsEndsWhileASynthIsBound)
     }
 }
 
+TEST_F(OscillatorTabTest, LayerWithoutAVolumeEnvelopeIsBoundAsAMissingEntry)
+{
+    makeEditor("Y1*,L2*");
+    node("Y1").removeChild(node("Y1").getChildWithName(idEnvVol), nullptr);
+    soundEditor->updateFromSelection(list());
+    ASSERT_EQ(soundEditor->getCurrentPage(), 1);
+    EXPECT_TRUE(tab().getVolumeEnvelope().getEnvelopeEditor().pinEnds);
+
+    // Nothing is written into the other layer's envelope while the pair cannot be edited together,
+    // and painting the page copes with the missing one.
+    tab().getVolumeEnvelope().getEnvelopeEditor().applyConstraints();
+    EXPECT_EQ(testing_support::pointValues(node("L2").getChildWithName(idEnvVol)), (std::vector<double> { 0.2, 1.0, 0.5 }));
+    EXPECT_FALSE(node("Y1").getChildWithName(idEnvVol).isValid());
+    const auto image = tab().createComponentSnapshot(tab().getLocalBounds(), true, 2.0f);
+    EXPECT_EQ(image.getWidth(), 856);
+}
+
 TEST_F(OscillatorTabTest, BandBehindTheKnobsIsPaintedAndTheEnvelopeTakesTheRest)
 {
     makeEditor("Y1*");
