@@ -371,4 +371,16 @@ TEST_F(EnvEditorSectionTest, PolarityAndTimeButtonsWriteEveryLayer)
     EXPECT_TRUE(section->getPolarityButton(2).getToggleState());
     EXPECT_FALSE(section->getPolarityButton(0).getToggleState());
 }
+
+TEST_F(EnvEditorSectionTest, KeysReachTheGraph)
+{
+    auto layer = addLayer(idSynth1, 1, 30.0);
+    testing_support::stageOf(custom(layer), 1).setProperty(idSelected, true, nullptr);
+    makeSection(true);
+    bind();
+    EXPECT_TRUE(section->getWantsKeyboardFocus());
+    EXPECT_TRUE(section->keyPressed(juce::KeyPress(juce::KeyPress::deleteKey)));
+    EXPECT_EQ(custom(layer).getChildWithName(idStages).getNumChildren(), 1);
+    EXPECT_FALSE(section->keyPressed(juce::KeyPress('q')));
+}
 } // namespace
