@@ -2,7 +2,7 @@
 # The Standalone under a private Xvfb: its window opens, the editor paints, a screenshot is saved
 # and the window closes cleanly. Exit code 77 marks the test skipped where xvfb-run is missing.
 #
-# usage: standalone-display.sh <Standalone binary> <check program> <screenshot.png>
+# usage: standalone-display.sh <Standalone binary> <check program> <screenshot file or folder>
 set -euo pipefail
 if ! command -v xvfb-run > /dev/null; then
     echo "xvfb-run not found: the Standalone display test is skipped"
