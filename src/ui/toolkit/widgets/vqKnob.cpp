@@ -123,6 +123,14 @@ void vqKnob::resized()
                              valueLabelHeight);
 }
 
+juce::GlyphArrangement vqKnob::layOutTitle(const juce::String& title, float width, float height)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addFittedText(knobFont(), title, 0.0f, 0.0f, width, height, juce::Justification::centred, 1,
+                         minimumTitleScale);
+    return glyphs;
+}
+
 void vqKnob::paint(juce::Graphics& g)
 {
     const bool enabled = isEnabled();
@@ -166,9 +174,7 @@ void vqKnob::paint(juce::Graphics& g)
     g.drawText(unitText, juce::Rectangle<float>(0.0f, top, static_cast<float>(getWidth()), 38.0f),
                juce::Justification::centred, false);
     if (titleText.isNotEmpty())
-        g.drawText(titleText, juce::Rectangle<float>(0.0f, 0.0f, static_cast<float>(getWidth()),
-                                                     static_cast<float>(juce::jmin(getHeight(), 12))),
-                   juce::Justification::centred, false);
+        layOutTitle(titleText, static_cast<float>(getWidth()), static_cast<float>(juce::jmin(getHeight(), 12))).draw(g);
 
     if (enabled && ! mixed)
     {

@@ -54,6 +54,11 @@ public:
 
     /** The value angle for a position 0..1 of the range. */
     static float angleForPosition(float position) noexcept;
+    /** The title laid out centred in (0, 0, width, height), in the knob's font. It keeps every
+        character: a title wider than the knob is narrowed to fit (down to minimumTitleScale)
+        instead of losing its last characters, such as the colon. */
+    static juce::GlyphArrangement layOutTitle(const juce::String& title, float width, float height);
+    static constexpr float minimumTitleScale = 0.75f;
     /** True while a mouse button pressed on the knob is held (the dot is drawn larger). */
     bool isPressed() const noexcept { return pressed; }
     juce::Label& getValueLabel() noexcept { return valueLabel; }

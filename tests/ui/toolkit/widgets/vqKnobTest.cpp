@@ -1,7 +1,9 @@
+#include "ui/toolkit/LookNFeel.h"
 #include "ui/toolkit/widgets/vqKnob.h"
 #include "ui/toolkit/widgets/WidgetFixture.h"
 
 #include <cmath>
+#include <cstdlib>
 
 namespace
 {
@@ -137,6 +139,52 @@ TEST_F(vqKnobTest, EmptyTitleMovesTheArcsNinePixelsUp)
         EXPECT_TRUE(near(pixelAt(image, 50, 2 * railTopY), juce::Colour(rail), 40));
         EXPECT_EQ(pixelAt(image, 50, 2 * (railTopY - 3)).getAlpha(), 0);
     }
+}
+
+TEST_F(vqKnobTest, TitleKeepsEveryCharacterWithinTheKnob)
+{
+    const struct
+    {
+        const char* title;
+        float width;
+        bool fitsAsItIs;
+    } cases[] = { { "gain:", 40.0f, true }, { "channel:", 45.0f, false }, { "holdtime:", 45.0f, false } };
+    const juce::Font font(plvq::LookNFeel::embeddedTypefaceName, 13.0f, juce::Font::plain);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.title);
+        auto glyphs = vqKnob::layOutTitle(c.title, c.width, 12.0f);
+        ASSERT_EQ(glyphs.getNumGlyphs(), juce::String(c.title).length());
+        EXPECT_EQ(glyphs.getGlyph(glyphs.getNumGlyphs() - 1).getCharacter(), ':');
+        const auto box = glyphs.getBoundingBox(0, -1, false);
+        EXPECT_GE(box.getX(), -0.01f);
+        EXPECT_LE(box.getRight(), c.width + 0.01f);
+        EXPECT_EQ(font.getStringWidthFloat(c.title) <= c.width, c.fitsAsItIs);
+        if (c.fitsAsItIs)
+            EXPECT_NEAR(box.getWidth(), font.getStringWidthFloat(c.title), 0.01f);
+    }
+
+    // What the knob paints is that layout: a narrowed title with its colon.
+    knob.titleText = "channel:";
+    knob.setBounds(0, 0, 45, 60);
+    const auto image = paint();
+    juce::Image expected(juce::Image::ARGB, image.getWidth(), image.getHeight(), true);
+    {
+        juce::Graphics g(expected);
+        g.addTransform(juce::AffineTransform::scale(2.0f));
+        g.setColour(juce::Colour(textMain));
+        vqKnob::layOutTitle(knob.titleText, 45.0f, 12.0f).draw(g);
+    }
+    int differing = 0, ink = 0;
+    for (int y = 0; y < 22; ++y) // the title's strip, above the scale marks
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const int alpha = expected.getPixelAt(x, y).getAlpha();
+            ink += alpha > 128 ? 1 : 0;
+            differing += std::abs(alpha - image.getPixelAt(x, y).getAlpha()) > 64 ? 1 : 0;
+        }
+    EXPECT_GT(ink, 100);
+    EXPECT_LT(differing, 10);
 }
 
 TEST_F(vqKnobTest, ValueLabelSitsCentredInTheBottomStrip)
