@@ -13,6 +13,7 @@
 #include "ui/layers/SampleGroupPane.h"
 #include "ui/layers/LayerListStructure.h"
 #include "ui/modulation/EnvLFOPane.h"
+#include "ui/modulation/ModulationTab.h"
 #include "ui/sound/OscillatorTab.h"
 #include "ui/sound/SamplePane.h"
 #include "ui/editor/Thudra3GUI.h"
@@ -44,7 +45,7 @@ const char* usage =
     "  --scale PERCENT     the editor's \"guiscale\" (default 100)\n"
     "  --component NAME    draw only the first component of that name (e.g. PresetSection)\n"
     "  --pane NAME         draw one pane on its own, bound to the state's layers: sample, sort,\n"
-    "                      oscillator, customenv\n"
+    "                      oscillator, customenv, modulation\n"
     "  --out FILE.png      the picture\n"
     "  --pdf FILE.pdf      also write the PDF snapshot there\n"
     "  --home FOLDER       use this home folder (default: a private one, removed afterwards)\n";
@@ -168,6 +169,7 @@ int render(const std::map<juce::String, juce::StringArray>& options)
     std::unique_ptr<SampleGroupPane> sortPane;
     std::unique_ptr<OscillatorTab> oscillatorPane;
     std::unique_ptr<EnvLFOPane> customEnvelopePane;
+    std::unique_ptr<ModulationTab> modulationPane;
     if (const auto pane = option("--pane"); pane.isNotEmpty())
     {
         if (pane == "sort")
@@ -198,6 +200,14 @@ int render(const std::map<juce::String, juce::StringArray>& options)
             const auto list = processor->stateTree.getChildWithName(idSampler).getChildWithName(idSList);
             customEnvelopePane->bindToLayers(plvq::collectLayersIntoMultiValueTree(list, true));
             target = customEnvelopePane.get();
+        }
+        else if (pane == "modulation")
+        {
+            modulationPane = std::make_unique<ModulationTab>(&editor);
+            editor.addAndMakeVisible(*modulationPane);
+            const auto list = processor->stateTree.getChildWithName(idSampler).getChildWithName(idSList);
+            modulationPane->bindToLayers(plvq::collectLayersIntoMultiValueTree(list, true));
+            target = modulationPane.get();
         }
         else
         {

@@ -8,6 +8,7 @@
 #include "ui/layers/LayerListStructure.h"
 #include "ui/layers/SampleGroupPane.h"
 #include "ui/modulation/EnvLFOPane.h"
+#include "ui/modulation/ModulationTab.h"
 #include "ui/sound/OscillatorTab.h"
 #include "ui/sound/SamplePane.h"
 #include "ui/sound/SoundEditorPage.h"
@@ -43,6 +44,8 @@ SoundEditor::SoundEditor(plvq::PluginEditor* editor) : plvq::PluginComponent(edi
             pages[index] = std::make_unique<RecordingTab>(editor);
         else if (index == 3)
             pages[index] = std::make_unique<EnvLFOPane>(editor);
+        else if (index == 4)
+            pages[index] = std::make_unique<ModulationTab>(editor);
         else
             pages[index] = std::make_unique<SoundEditorPage>(editor, tabTexts[index]);
         tabs[index] = std::make_unique<ThudraTabButton>(tabTexts[index]);
@@ -166,6 +169,7 @@ void SoundEditor::updateFromSelection(const juce::ValueTree& layerList)
         entries.push_back({ tabs[3].get(), measureTabText("PITCH ENV") });
         tabs[4]->setButtonText("Modulation");
         entries.push_back({ tabs[4].get(), 0 });
+        static_cast<ModulationTab&>(*pages[4]).bindToLayers(plvq::collectLayersIntoMultiValueTree(layerListTree, true));
         if (selected.size() >= 2)
             entries.push_back({ tabs[6].get(), 0 });
         // While recording, its tab keeps a place of its own at the end of the row rather than
