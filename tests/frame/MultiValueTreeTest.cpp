@@ -195,6 +195,32 @@ TEST_F (MultiValueTreeTest, MissingEntriesStayInPlaceAndAreAnnouncedBeforeAWrite
     filters.removeListener (&listener);
 }
 
+TEST_F (MultiValueTreeTest, AListenerMayReassignTheSetBeforeTheWrite)
+{
+    // As a rule column pads the rule lists: the listener creates the missing node and, told of the
+    // new child, rebinds the very set that is writing, taking itself out and back in.
+    MultiValueTree filters (layers.getTrees(), filterType);
+    RecordingListener listener;
+    RecordingListener other;
+    filters.addListener (&other);
+    filters.addListener (&listener);
+    listener.onWillChange = [this, &listener] (MultiValueTree& source)
+    {
+        layer1().appendChild (juce::ValueTree (filterType), nullptr);
+        source.removeListener (&listener);
+        source = MultiValueTree (layers.getTrees(), filterType);
+        source.addListener (&listener);
+    };
+    filters.setProperty (freqKey, 200.0, nullptr);
+
+    EXPECT_EQ (layer0().getChild (0)[freqKey], juce::var (200.0));
+    EXPECT_EQ (layer1().getChild (0)[freqKey], juce::var (200.0)) << "the write reads the entries after the callback";
+    EXPECT_EQ (listener.takeEvents(), "will change freq; changed freq in filter") << "each listener told once";
+    EXPECT_EQ (other.takeEvents(), "will change freq; changed freq in filter");
+    filters.removeListener (&listener);
+    filters.removeListener (&other);
+}
+
 TEST_F (MultiValueTreeTest, DerivingConstructorsMakeOneEntryPerSource)
 {
     const juce::Array<juce::ValueTree> sources { layer0(), juce::ValueTree(), layer1() };
