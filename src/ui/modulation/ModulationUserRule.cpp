@@ -44,8 +44,9 @@ std::unique_ptr<juce::Label> makeLabel(const juce::String& text, float fontHeigh
     label->setFont(font);
     label->setJustificationType(justification);
     label->setEditable(false, false, false);
-    label->setColour(juce::TextEditor::textColourId, juce::Colours::black);
-    label->setColour(juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
+    // The label hands these to its text editor while it is being edited.
+    label->setColour(juce::Label::textWhenEditingColourId, juce::Colours::black);
+    label->setColour(juce::Label::backgroundWhenEditingColourId, juce::Colours::transparentBlack);
     return label;
 }
 

@@ -182,6 +182,17 @@ TEST_F(ModulationUserRuleTest, RangeFilterIsShownAndStoredNormalised)
         EXPECT_EQ(rule(0, 0)[idRange].toString(), c.storedAfter);
         EXPECT_EQ(label.getText(), c.shownAfter);
     }
+
+    // Edited in place with black text on a transparent background; leaving the editor commits.
+    auto& label = column(0).getRangeFilterLabel();
+    label.showEditor();
+    auto* textEditor = label.getCurrentTextEditor();
+    ASSERT_NE(textEditor, nullptr);
+    EXPECT_EQ(textEditor->findColour(juce::TextEditor::textColourId), juce::Colours::black);
+    EXPECT_EQ(textEditor->findColour(juce::TextEditor::backgroundColourId), juce::Colours::transparentBlack);
+    textEditor->setText("4, 2");
+    label.hideEditor(false);
+    EXPECT_EQ(rule(0, 0)[idRange].toString(), "2,4");
 }
 
 TEST_F(ModulationUserRuleTest, LayersThatDisagreeShowMixedValuesAndDisableTheKnobs)
