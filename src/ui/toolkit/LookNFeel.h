@@ -103,6 +103,11 @@ public:
     int getTextButtonWidthToFitText (juce::TextButton&, int buttonHeight) override;
     void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool shouldDrawButtonAsHighlighted,
                            bool shouldDrawButtonAsDown) override;
+    /** A toggle's text height (and tick-box size unit): 0.8 of the button's height, at most 15. */
+    static float getToggleTextHeight (int buttonHeight) noexcept;
+    /** Where a toggle of that size fits its text, right of the tick box; a text wider than it is
+        shrunk or wrapped. */
+    static juce::Rectangle<int> getToggleTextArea (int buttonWidth, int buttonHeight) noexcept;
 
     // Tree views, text editors, file browsers, popup menus.
     void drawTreeviewPlusMinusBox (juce::Graphics&, const juce::Rectangle<float>& area, juce::Colour backgroundColour,

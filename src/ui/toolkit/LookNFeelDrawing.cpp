@@ -59,10 +59,21 @@ int LookNFeel::getTextButtonWidthToFitText (juce::TextButton& button, int button
     return (int) std::ceil (textWidth) + 8;
 }
 
+float LookNFeel::getToggleTextHeight (int buttonHeight) noexcept
+{
+    return juce::jmin (0.8f * (float) buttonHeight, 15.0f);
+}
+
+juce::Rectangle<int> LookNFeel::getToggleTextArea (int buttonWidth, int buttonHeight) noexcept
+{
+    const auto textX = (int) (1.1f * getToggleTextHeight (buttonHeight)) + 6;
+    return { textX, 0, buttonWidth - textX - 2, buttonHeight };
+}
+
 void LookNFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool, bool)
 {
     const auto height = (float) button.getHeight();
-    const auto s = juce::jmin (0.8f * height, 15.0f);
+    const auto s = getToggleTextHeight (button.getHeight());
     const auto y0 = (height - 1.1f * s) / 2.0f;
     const auto on = button.getToggleState();
 
@@ -86,9 +97,8 @@ void LookNFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button,
     if (! button.isEnabled())
         g.setOpacity (0.5f);
 
-    const auto textX = (int) (1.1f * s) + 6;
     g.drawFittedText (applyLigatures (button.getButtonText()),
-                      { textX, 0, button.getWidth() - textX - 2, button.getHeight() },
+                      getToggleTextArea (button.getWidth(), button.getHeight()),
                       juce::Justification::centredLeft, 10);
 }
 
