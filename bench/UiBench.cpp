@@ -271,6 +271,18 @@ void layerListSelectAllRebindingEachChange(benchmark::State& state)
     }
 }
 BENCHMARK(layerListSelectAllRebindingEachChange)->Unit(benchmark::kMillisecond);
+
+/** One rebind of the sound editor with all 500 layers selected: what each change costs when the
+    changes come one message-loop turn apart. */
+void soundEditorRebindOver500SelectedLayers(benchmark::State& state)
+{
+    LayerListOf500 fixture;
+    fixture.page->getLayerList().selectAll();
+    fixture.finish();
+    for (auto _ : state)
+        fixture.page->getSoundEditor().updateFromSelection(fixture.list);
+}
+BENCHMARK(soundEditorRebindOver500SelectedLayers)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)
