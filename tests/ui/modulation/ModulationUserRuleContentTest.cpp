@@ -78,6 +78,61 @@ TEST_F(ModulationRowTest, ColumnsFollowTheLongestListAndBindRuleIByIndex)
     EXPECT_EQ(row().getNumColumns(), 0);
 }
 
+TEST_F(ModulationRowTest, ColumnWriteOfASourcePadsTheShorterListsFirst)
+{
+    makePage({ 2, 0 });
+    ASSERT_EQ(row().getNumColumns(), 2);
+    EXPECT_EQ(row().getColumn(0)->getSourceCombo().getText(), "...");
+    EXPECT_EQ(row().getColumn(1)->getSourceCombo().getText(), "...");
+
+    testing_support::UndoSnapshot snapshot(list(), undoManager());
+    row().getColumn(1)->getSourceCombo().setSelectedId(1010, juce::sendNotificationSync);
+    EXPECT_EQ(counts(), "2,2");
+    EXPECT_EQ(static_cast<int>(rule(0, 1)[idSource]), 10);
+    EXPECT_EQ(static_cast<int>(rule(1, 1)[idSource]), 10);
+    EXPECT_EQ(static_cast<int>(rule(1, 0)[idSource]), 0);
+    EXPECT_EQ(row().getNumColumns(), 2);
+    EXPECT_TRUE(snapshot.oneUndoRestores());
+    EXPECT_EQ(counts(), "2,0");
+}
+
+TEST_F(ModulationRowTest, RebuildsLeaveTheListsAloneUntilTheUserActs)
+{
+    // The combo texts that binding sets notify late; none of that may pad or write anything.
+    makePage({ 3, 1 });
+    modList(0).appendChild(makeModList(1).getChild(0).createCopy(), nullptr);
+    modList(1).getChild(0).setProperty(idSource, 107, nullptr);
+    testing_support::runMessageLoopFor(50);
+    EXPECT_EQ(counts(), "4,1");
+    EXPECT_EQ(static_cast<int>(rule(1, 0)[idSource]), 107);
+    EXPECT_EQ(row().getNumColumns(), 4);
+}
+
+TEST_F(ModulationRowTest, DeletingTheLastRulesDestroysTheRunningColumnSafely)
+{
+    struct Case
+    {
+        std::initializer_list<int> lists;
+        int column;
+        const char* after;
+        int columns;
+    };
+    const Case cases[] = {
+        { { 1, 1 }, 0, "0,0", 0 }, // the column goes with the second layer's removal
+        { { 2, 1 }, 1, "1,1", 1 }, // with the only layer that has the rule
+        { { 2, 2 }, 0, "1,1", 1 },
+    };
+    for (const auto& c : cases)
+    {
+        makePage(c.lists);
+        SCOPED_TRACE(counts());
+        row().getColumn(c.column)->deleteRule();
+        EXPECT_EQ(counts(), c.after);
+        EXPECT_EQ(row().getNumColumns(), c.columns);
+        soundEditor.reset();
+    }
+}
+
 TEST_F(ModulationRowTest, AddMenuPadsToOneMoreAndSetsTheMiddleOfTheTargetRangeAsOneStep)
 {
     struct Case
