@@ -6,6 +6,7 @@
 #include "generator/layers/LayerList.h"
 #include "ui/detector/RecordingTab.h"
 #include "ui/layers/LayerListStructure.h"
+#include "ui/layers/LevelsTab.h"
 #include "ui/layers/SampleGroupPane.h"
 #include "ui/modulation/EnvLFOPane.h"
 #include "ui/modulation/ModulationTab.h"
@@ -46,6 +47,8 @@ SoundEditor::SoundEditor(plvq::PluginEditor* editor) : plvq::PluginComponent(edi
             pages[index] = std::make_unique<EnvLFOPane>(editor);
         else if (index == 4)
             pages[index] = std::make_unique<ModulationTab>(editor);
+        else if (index == levelsPage)
+            pages[index] = std::make_unique<LevelsTab>(editor);
         else
             pages[index] = std::make_unique<SoundEditorPage>(editor, tabTexts[index]);
         tabs[index] = std::make_unique<ThudraTabButton>(tabTexts[index]);

@@ -1,5 +1,6 @@
 #include "ui/toolkit/bound/RadioButtonsEnumHelperVT.h"
 
+#include "generator/layers/LayerConversions.h"
 #include "ui/toolkit/PluginEditor.h"
 
 namespace plvq
@@ -34,7 +35,8 @@ void RadioButtonsEnumHelperVT::bind(const juce::ValueTree& tree, const juce::Ide
 
 void RadioButtonsEnumHelperVT::updateButtons()
 {
-    const auto value = static_cast<int>(boundTree.getProperty(property, 0));
+    // Stored values are outside input: read safely (a 1e300 must not reach a cast to int).
+    const auto value = layerconversion::readInt(boundTree.getProperty(property, 0));
     for (int i = 0; i < buttons.size(); ++i)
     {
         auto* button = buttons.getUnchecked(i);

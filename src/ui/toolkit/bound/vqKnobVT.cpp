@@ -30,7 +30,8 @@ void vqKnobVT::attach(const juce::ValueTree& tree, const juce::Identifier& prope
     unitText = parameterRange->getUnit();
     repaint();
     showStoredValue();
-    titleText = getName() + ":";
+    // A knob without a name (its caption stands elsewhere) draws no title at all.
+    titleText = getName().isNotEmpty() ? getName() + ":" : juce::String();
     repaint();
     if (BoundRange::containsZero(*parameterRange))
     {

@@ -14,7 +14,7 @@ void VerticalLabel::paint(juce::Graphics& g)
     juce::Graphics::ScopedSaveState saved(g);
     // (x, y) -> (width - y, x): the text reads top to bottom.
     g.addTransform(juce::AffineTransform(0.0f, -1.0f, (float) getWidth(), 1.0f, 0.0f, 0.0f));
-    g.drawText(getText(), juce::Rectangle<float>(0.0f, 0.0f, (float) getHeight(), (float) getWidth()),
-               juce::Justification::centred, false);
+    // A caption longer than the label ("OUTPUT" beside a short panel) is narrowed, not cut off.
+    g.drawFittedText(getText(), 0, 0, getHeight(), getWidth(), juce::Justification::centred, 1, minimumScale);
 }
 } // namespace plvq

@@ -14,5 +14,8 @@ public:
     ~VerticalLabel() override;
 
     void paint(juce::Graphics& g) override;
+
+    /** The narrowest a caption is squeezed to fit the label's length. */
+    static constexpr float minimumScale = 0.7f;
 };
 } // namespace plvq
