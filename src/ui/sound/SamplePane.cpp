@@ -5,6 +5,7 @@
 #include "frame/ProductKeys.h"
 #include "generator/sample/SampleAudioFormats.h"
 #include "processor/Thudra3AudioProcessor.h"
+#include "ui/sound/SamplePaneTexts.h"
 #include "ui/toolkit/PluginEditor.h"
 #include "ui/toolkit/VectorIcons.h"
 
@@ -119,6 +120,7 @@ SamplePane::SamplePane (PluginEditor* editor) : PluginComponent (editor)
 
     const auto setUpField = [this] (DragLabelVT& field, const char* tooltip) {
         field.setTooltip (tooltip);
+        field.setUnitSeparator (SamplePaneTexts::thinSpace);
         field.valueLabel.setMinimumHorizontalScale (0.5f);
         field.setRange (0.0, 1.0, 0.0);
         field.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);

@@ -147,6 +147,9 @@ TEST_F (SamplePaneTest, BindsTheSelectedSampleLayersOrAllOfThem)
     EXPECT_EQ (pane->startField->valueText, pane->startField->getTextForValue (10.0f));
     EXPECT_EQ (pane->lengthField->valueText, pane->lengthField->getTextForValue (90.0f));
     EXPECT_FALSE (pane->startField->isMixed());
+    // Like the page's other number texts, the fields put a thin space before their unit.
+    for (DragLabelVT* field : { pane->lengthField.get(), static_cast<DragLabelVT*> (pane->fadeInField.get()) })
+        EXPECT_TRUE (field->getTextForValue (90.0f).endsWith (SamplePaneTexts::thinSpace + "ms"));
 }
 
 TEST_F (SamplePaneTest, ShowsFilesAndPhaseOfTheBoundLayers)

@@ -53,6 +53,12 @@ void DragLabelVT::setUnitAndDisplayFactor(const juce::String& unit, float factor
     showAgain();
 }
 
+void DragLabelVT::setUnitSeparator(const juce::String& separator)
+{
+    unitSeparator = separator;
+    showAgain();
+}
+
 void DragLabelVT::showAgain()
 {
     if (parameterRange == nullptr)
@@ -76,7 +82,7 @@ juce::String DragLabelVT::getTextForValue(float value) const
         text = text.upToFirstOccurrenceOf(".", false, false);
     if (text == "off" || unitText.isEmpty())
         return text;
-    return text + " " + unitText;
+    return text + unitSeparator + unitText;
 }
 
 void DragLabelVT::valueTreePropertyChanged(juce::ValueTree&, const juce::Identifier& changed)

@@ -29,8 +29,12 @@ public:
     void setIntegerOnly(bool shouldBeIntegerOnly);
     /** A new unit text, and the factor between stored values and the shown ones. */
     void setUnitAndDisplayFactor(const juce::String& unit, float factor);
+    /** What stands between the number and the unit: a blank unless set (the sample page's fields
+        put a thin space, U+2009, as its other number texts do). */
+    void setUnitSeparator(const juce::String& separator);
 
-    /** The range's text, cut when integer-only, with " " + unit unless it is "off" or the unit is empty. */
+    /** The range's text, cut when integer-only, with the separator and the unit unless it is "off"
+        or the unit is empty. */
     juce::String getTextForValue(float value) const;
 
     void labelTextChanged(juce::Label* label) override;
@@ -45,6 +49,7 @@ protected:
     const ParameterRange* parameterRange = nullptr;
     bool integerOnly = false;
     float displayFactor = 1.0f;
+    juce::String unitSeparator { " " };
     juce::UndoManager* undoManager = nullptr;
 
 private:

@@ -78,10 +78,12 @@ void DragLabel::mouseUp(const juce::MouseEvent&) {}
 
 juce::String DragLabel::textForEditing(const juce::String& shownText, const juce::String& unit)
 {
-    if (unit.isEmpty())
+    if (unit.isEmpty() || ! shownText.endsWith(unit))
         return shownText;
-    const auto suffix = " " + unit;
-    return shownText.endsWith(suffix) ? shownText.dropLastCharacters(suffix.length()) : shownText;
+    // The unit follows a blank, or a thin space where the owner asked for one.
+    const auto number = shownText.dropLastCharacters(unit.length());
+    const auto separator = number.getLastCharacter();
+    return separator == ' ' || separator == 0x2009 ? number.dropLastCharacters(1) : shownText;
 }
 
 void DragLabel::mouseDoubleClick(const juce::MouseEvent& event)

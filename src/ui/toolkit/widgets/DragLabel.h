@@ -44,8 +44,8 @@ public:
     void setMixedValues(bool shouldBeMixed);
     bool isMixed() const noexcept { return mixed; }
 
-    /** The text the popup value editor starts with: the value text without " " + unit at its end
-        (only when it ends so: "off" stays "off"). */
+    /** The text the popup value editor starts with: the value text without the unit at its end
+        and the blank or thin space before it (only when it ends so: "off" stays "off"). */
     static juce::String textForEditing(const juce::String& shownText, const juce::String& unit);
 
     // State that the bound variant writes; call resized() after changing the title width.

@@ -24,18 +24,23 @@ TEST_F(DragLabelVTTest, ValueTextCarriesTheUnitExceptOff)
         juce::String unit;
         float value;
         juce::String expected;
+        juce::String separator = " ";
     };
+    const auto thin = juce::String::charToString(0x2009);
     const Case cases[] = {
         { &plain, false, "ms", 12.5f, "12.5 ms" },
         { &plain, true, "ms", 12.5f, "12 ms" },
         { &plain, false, "", 12.5f, "12.5" },
         { &plain, true, "", 0.25f, "0" },
         { &rangeFadeTime, false, "ms", 0.0f, "off" },
+        { &plain, false, "ms", 12.5f, "12.5" + thin + "ms", thin },
+        { &rangeFadeTime, false, "ms", 0.0f, "off", thin },
     };
     for (const auto& c : cases)
     {
         field.attach(node, idStart, c.range, "start", nullptr, 33, "Start");
         field.setIntegerOnly(c.integerOnly);
+        field.setUnitSeparator(c.separator);
         field.setUnitAndDisplayFactor(c.unit, 1.0f);
         EXPECT_EQ(field.getTextForValue(c.value), c.expected) << c.value;
     }

@@ -34,9 +34,12 @@ TEST(DragLabel, EditTextLosesTheUnitOnlyWhenTheTextEndsWithIt)
         { "ms", "ms", "ms" },
         { "-3 dB", "dB", "-3" },
         { "4 ms x", "ms", "4 ms x" },
+        { "12.5\u2009ms", "ms", "12.5" }, // a thin space before the unit
+        { "12.5ms", "ms", "12.5ms" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(plvq::DragLabel::textForEditing(c.shown, c.unit), c.expected) << c.shown << " / " << c.unit;
+        EXPECT_EQ(plvq::DragLabel::textForEditing(juce::String::fromUTF8(c.shown), c.unit), c.expected)
+            << c.shown << " / " << c.unit;
 }
 
 TEST_F(DragLabelTest, HoverUnderlinesTheValueOnlyWhileEnabled)
