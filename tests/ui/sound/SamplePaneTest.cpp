@@ -94,6 +94,41 @@ TEST_F (SamplePaneTest, LaysOutTheRulersForTheChannelsOfTheSelection)
     EXPECT_FALSE (pane->controlPanelShape.contains (599.5f, 0.5f));
 }
 
+TEST_F (SamplePaneTest, ControlTextsStayInsideThePaneAndApart)
+{
+    bind();
+    for (auto* child : pane->getChildren())
+        EXPECT_TRUE (pane->getLocalBounds().contains (child->getBounds())) << child->getBounds().toString();
+
+    // Where the right-aligned text of a caption (or of a field's own caption) begins and ends.
+    const auto textSpan = [this] (juce::Label& label) {
+        const auto area = pane->getLocalArea (&label, label.getBorderSize().subtractedFrom (label.getLocalBounds()));
+        const auto width = label.getFont().getStringWidthFloat (label.getText().trim());
+        return juce::Range<float> ((float) area.getRight() - width, (float) area.getRight());
+    };
+    // A value text may fill its label to the right edge; the next caption's text keeps 3 pixels
+    // from there and ends before the widget after it.
+    const struct
+    {
+        juce::Component* value;
+        juce::Label* caption;
+        juce::Component* after;
+    } rows[] = {
+        { pane->peakValueLabel.get(), pane->rateCaption.get(), pane->rateValueLabel.get() },
+        { pane->startField.get(), &pane->fadeInField->titleLabel, nullptr },
+        { pane->endField.get(), &pane->fadeOutField->titleLabel, nullptr },
+        { pane->lengthField.get(), pane->unitCaption.get(), pane->msUnitButton.get() },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.caption->getText());
+        const auto caption = textSpan (*row.caption);
+        EXPECT_LE ((float) row.value->getRight() + 3.0f, caption.getStart());
+        if (row.after != nullptr)
+            EXPECT_LE (caption.getEnd(), (float) row.after->getX());
+    }
+}
+
 TEST_F (SamplePaneTest, BindsTheSelectedSampleLayersOrAllOfThem)
 {
     auto a = addLayer (steady (1, 44100), 44100.0);
