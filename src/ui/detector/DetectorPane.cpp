@@ -5,6 +5,7 @@
 #include "frame/ProductKeys.h"
 #include "frame/ProductRanges.h"
 #include "ui/toolkit/PluginEditor.h"
+#include "ui/toolkit/widgets/PaneControls.h"
 
 namespace
 {
@@ -18,6 +19,9 @@ DetectorPane::DetectorPane(plvq::PluginEditor* editor) : plvq::PluginComponent(e
     triggerPane = std::make_unique<TriggerPane>(editor);
     addAndMakeVisible(*triggerPane);
 
+    const auto makeKnob = [this](const char* name, const char* tooltip) {
+        return plvq::PaneControls::makeKnob<plvq::vqKnobVT>(*this, name, tooltip);
+    };
     holdTimeKnob = makeKnob("holdtime",
                             "The duration of dilation to be applied to the incoming signal = minimum time between two "
                             "trigger events. This should be as short as possible, but long enough to avoid triggering "
@@ -82,25 +86,10 @@ DetectorPane::~DetectorPane()
     algorithmBox.reset();
 }
 
-std::unique_ptr<plvq::vqKnobVT> DetectorPane::makeKnob(const juce::String& name, const juce::String& tooltip)
-{
-    auto knob = std::make_unique<plvq::vqKnobVT>(name);
-    knob->setTooltip(tooltip);
-    knob->setRange(0.0, 1.0, 0.0);
-    knob->setSliderStyle(juce::Slider::RotaryHorizontalVerticalDrag);
-    knob->setTextBoxStyle(juce::Slider::NoTextBox, true, 80, 20);
-    knob->setColour(juce::Slider::backgroundColourId, juce::Colour(0x00ffffff));
-    addAndMakeVisible(*knob);
-    return knob;
-}
-
 std::unique_ptr<juce::Label> DetectorPane::makeCaption(const juce::String& text)
 {
     auto caption = std::make_unique<juce::Label>(text, text);
-    caption->setFont(juce::Font(juce::Font::getDefaultSansSerifFontName(), "Regular", 13.0f));
-    caption->setJustificationType(juce::Justification::centred);
-    caption->setEditable(false, false, false);
-    addAndMakeVisible(*caption);
+    plvq::PaneControls::setUpCaption(*this, *caption);
     return caption;
 }
 
@@ -109,14 +98,9 @@ std::unique_ptr<plvq::ComboBoxLargeItems> DetectorPane::makeBox(const juce::Stri
                                                                 const juce::StringArray& items)
 {
     auto box = std::make_unique<plvq::ComboBoxLargeItems>();
-    box->setTooltip(tooltip);
-    box->setEditableText(false);
-    box->setJustificationType(juce::Justification::centredLeft);
-    box->setTextWhenNoChoicesAvailable("(no choices)");
-    box->setTextWhenNothingSelected(nothingSelected);
+    plvq::PaneControls::setUpChoiceBox(*this, *box, tooltip, nothingSelected);
     box->addItemList(items, 1);
     box->addListener(this);
-    addAndMakeVisible(*box);
     return box;
 }
 

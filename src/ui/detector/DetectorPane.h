@@ -53,7 +53,6 @@ public:
     std::unique_ptr<plvq::ComboBoxLargeItems> algorithmBox;
 
 private:
-    std::unique_ptr<plvq::vqKnobVT> makeKnob(const juce::String& name, const juce::String& tooltip);
     std::unique_ptr<juce::Label> makeCaption(const juce::String& text);
     std::unique_ptr<plvq::ComboBoxLargeItems> makeBox(const juce::String& tooltip, const juce::String& nothingSelected,
                                                       const juce::StringArray& items);

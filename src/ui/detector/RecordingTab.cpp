@@ -8,9 +8,13 @@
 #include "ui/detector/RecordingLabel.h"
 #include "ui/toolkit/PluginEditor.h"
 #include "ui/toolkit/VectorIcons.h"
+#include "ui/toolkit/widgets/PaneControls.h"
 
 RecordingTab::RecordingTab(plvq::PluginEditor* editor) : plvq::PluginComponent(editor)
 {
+    const auto makeKnob = [this](const char* name, const char* tooltip) {
+        return plvq::PaneControls::makeKnob<plvq::vqKnobVT>(*this, name, tooltip);
+    };
     countKnob = makeKnob("max count", "Record no more than this number of samples.\nThis prevents recording (very) "
                                       "large numbers of samples by accident.");
     prerollKnob = makeKnob("preroll", "How long to start recording before the signal surpasses the trigger "
@@ -102,18 +106,6 @@ RecordingTab::~RecordingTab()
     holdTimeKnob.reset();
     hysteresisKnob.reset();
     listenButton.reset();
-}
-
-std::unique_ptr<plvq::vqKnobVT> RecordingTab::makeKnob(const juce::String& name, const juce::String& tooltip)
-{
-    auto knob = std::make_unique<plvq::vqKnobVT>(name);
-    knob->setTooltip(tooltip);
-    knob->setRange(0.0, 1.0, 0.0);
-    knob->setSliderStyle(juce::Slider::RotaryHorizontalVerticalDrag);
-    knob->setTextBoxStyle(juce::Slider::NoTextBox, true, 80, 20);
-    knob->setColour(juce::Slider::backgroundColourId, juce::Colour(0x00ffffff));
-    addAndMakeVisible(*knob);
-    return knob;
 }
 
 void RecordingTab::resized()

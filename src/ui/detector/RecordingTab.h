@@ -53,7 +53,6 @@ public:
     std::unique_ptr<plvq::IconButtonVT> listenButton;
 
 private:
-    std::unique_ptr<plvq::vqKnobVT> makeKnob(const juce::String& name, const juce::String& tooltip);
     /** The field from the stored "reclabel", without a change message. */
     void showStoredLabel();
 

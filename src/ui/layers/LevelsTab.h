@@ -86,7 +86,6 @@ public:
     plvq::VerticalLabel playbackCaption { "PLAYBACK", "PLAYBACK" };
 
 private:
-    void setUpKnob(plvq::vqKnobVT& knob, const juce::String& tooltip);
     void setUpUserName(juce::Label& label, const juce::Identifier& property);
     /** Binds the dry knob for the stored output mode. */
     void updateDryKnob();

@@ -7,6 +7,7 @@
 #include "frame/PluginProcessor.h"
 #include "frame/ProductKeys.h"
 #include "ui/toolkit/PluginEditor.h"
+#include "ui/toolkit/widgets/PaneControls.h"
 
 using namespace plvq;
 
@@ -35,24 +36,13 @@ juce::ValueTree firstValidTree(const MultiValueTree& set)
 LayerFilterPane::LayerFilterPane(PluginEditor* editor) : PluginComponent(editor)
 {
     typeCombo = std::make_unique<ComboBox>("new combo box");
-    addAndMakeVisible(*typeCombo);
-    typeCombo->setTooltip("Choose between various types of filters for the selected layers.");
-    typeCombo->setEditableText(false);
-    typeCombo->setJustificationType(juce::Justification::centredLeft);
-    typeCombo->setTextWhenNothingSelected("FilterType");
-    typeCombo->setTextWhenNoChoicesAvailable("(no choices)");
+    PaneControls::setUpChoiceBox(*this, *typeCombo, "Choose between various types of filters for the selected layers.",
+                                 "FilterType");
     typeCombo->setBounds(6, 23, 80, 18);
     typeCombo->addListener(this);
 
     const auto makeKnob = [this](const char* name, const char* tooltip) {
-        auto knob = std::make_unique<Knob>(name);
-        addAndMakeVisible(*knob);
-        knob->setTooltip(tooltip);
-        knob->setRange(0.0, 1.0, 0.0);
-        knob->setSliderStyle(juce::Slider::RotaryHorizontalVerticalDrag);
-        knob->setTextBoxStyle(juce::Slider::NoTextBox, false, 0, 0);
-        knob->setColour(juce::Slider::backgroundColourId, juce::Colours::transparentBlack);
-        return knob;
+        return PaneControls::makeKnob<Knob>(*this, name, tooltip);
     };
     gainKnob = makeKnob("gain", "The filter gain in decibels. The effect depends on the filter type and can be "
                                 "observed on the filter frequency graph to the right.");
@@ -71,12 +61,7 @@ LayerFilterPane::LayerFilterPane(PluginEditor* editor) : PluginComponent(editor)
     addAndMakeVisible(*envelopeSection);
 
     typeLabel = std::make_unique<juce::Label>("new label", "type");
-    addAndMakeVisible(*typeLabel);
-    juce::Font font(13.0f, juce::Font::plain);
-    font.setTypefaceStyle("Regular");
-    typeLabel->setFont(font);
-    typeLabel->setJustificationType(juce::Justification::centred);
-    typeLabel->setEditable(false, false, false);
+    PaneControls::setUpCaption(*this, *typeLabel);
     typeLabel->setColour(juce::TextEditor::textColourId, juce::Colours::black);
     typeLabel->setColour(juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
     typeLabel->setBounds(6, 9, 80, 12);

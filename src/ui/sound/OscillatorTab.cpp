@@ -6,6 +6,7 @@
 #include "frame/ProductRanges.h"
 #include "frame/StandardRanges.h"
 #include "ui/toolkit/PluginEditor.h"
+#include "ui/toolkit/widgets/PaneControls.h"
 
 using namespace plvq;
 
@@ -31,13 +32,7 @@ const juce::Rectangle<int> captionBounds { 13, 9, 80, 12 };
 OscillatorTab::OscillatorTab(PluginEditor* editor) : PluginComponent(editor)
 {
     const auto makeKnob = [this](const char* name, const char* tooltip, juce::Rectangle<int> bounds) {
-        auto knob = std::make_unique<Knob>(name);
-        addAndMakeVisible(*knob);
-        knob->setTooltip(tooltip);
-        knob->setRange(0.0, 1.0, 0.0);
-        knob->setSliderStyle(juce::Slider::RotaryHorizontalVerticalDrag);
-        knob->setTextBoxStyle(juce::Slider::NoTextBox, false, 0, 0);
-        knob->setColour(juce::Slider::backgroundColourId, juce::Colours::transparentBlack);
+        auto knob = PaneControls::makeKnob<Knob>(*this, name, tooltip);
         knob->setBounds(bounds);
         return knob;
     };
@@ -56,12 +51,7 @@ OscillatorTab::OscillatorTab(PluginEditor* editor) : PluginComponent(editor)
                        panBounds);
 
     waveformCombo = std::make_unique<ComboBox>("new combo box");
-    addAndMakeVisible(*waveformCombo);
-    waveformCombo->setTooltip("The waveform to be used by the oscillator.");
-    waveformCombo->setEditableText(false);
-    waveformCombo->setJustificationType(juce::Justification::centredLeft);
-    waveformCombo->setTextWhenNothingSelected("osctype");
-    waveformCombo->setTextWhenNoChoicesAvailable("(no choices)");
+    PaneControls::setUpChoiceBox(*this, *waveformCombo, "The waveform to be used by the oscillator.", "osctype");
     waveformCombo->addListener(this);
     waveformCombo->setBounds(comboBounds);
 
@@ -69,12 +59,7 @@ OscillatorTab::OscillatorTab(PluginEditor* editor) : PluginComponent(editor)
     addAndMakeVisible(*volumeEnvelope);
 
     caption = std::make_unique<juce::Label>("new label", "waveform");
-    addAndMakeVisible(*caption);
-    juce::Font font(13.0f, juce::Font::plain);
-    font.setTypefaceStyle("Regular");
-    caption->setFont(font);
-    caption->setJustificationType(juce::Justification::centred);
-    caption->setEditable(false, false, false);
+    PaneControls::setUpCaption(*this, *caption);
 
     setSize(428, 216);
 
