@@ -7,6 +7,7 @@
 #include "frame/RecordingRanges.h"
 #include "ui/detector/RecordingLabel.h"
 #include "ui/toolkit/PluginEditor.h"
+#include "ui/toolkit/RoundedBox.h"
 #include "ui/toolkit/VectorIcons.h"
 #include "ui/toolkit/widgets/PaneControls.h"
 
@@ -123,16 +124,9 @@ void RecordingTab::resized()
     labelField->setBounds(captionWidth, h - fieldHeight, w - 162, fieldHeight);
 
     // The right panel, its lower right corner rounded.
-    const auto right = static_cast<float>(w);
-    const auto bottom = static_cast<float>(h);
-    const auto left = right - static_cast<float>(panelWidth);
     panelOutline.clear();
-    panelOutline.startNewSubPath(left, 0.0f);
-    panelOutline.lineTo(right, 0.0f);
-    panelOutline.lineTo(right, bottom - 6.0f);
-    panelOutline.cubicTo(right, bottom - 3.0f, right - 3.0f, bottom, right - 6.0f, bottom);
-    panelOutline.lineTo(left, bottom);
-    panelOutline.closeSubPath();
+    plvq::addRoundedBox(panelOutline, false, false, false, true, static_cast<float>(w - panelWidth), 0.0f,
+                        static_cast<float>(panelWidth), static_cast<float>(h), 6.0f, 6.0f, plvq::panelCornerFactor);
 }
 
 void RecordingTab::paint(juce::Graphics& g)

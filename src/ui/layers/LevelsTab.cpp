@@ -7,6 +7,7 @@
 #include "frame/StandardRanges.h"
 #include "generator/layers/LayerConversions.h"
 #include "ui/toolkit/PluginEditor.h"
+#include "ui/toolkit/RoundedBox.h"
 #include "ui/toolkit/widgets/PaneControls.h"
 
 #include <algorithm>
@@ -253,16 +254,9 @@ void LevelsTab::resized()
         place.child.setBounds(place.bounds);
 
     // The bottom panel: square on the left, its lower right corner rounded.
-    const auto x = static_cast<float>(left);
-    const auto fw = static_cast<float>(w);
-    const auto fh = static_cast<float>(h);
     bottomPanel.clear();
-    bottomPanel.startNewSubPath(x, 169.0f);
-    bottomPanel.lineTo(fw, 169.0f);
-    bottomPanel.lineTo(fw, fh - 6.0f);
-    bottomPanel.cubicTo(fw, fh - 3.0f, fw - 3.0f, fh, fw - 6.0f, fh);
-    bottomPanel.lineTo(x, fh);
-    bottomPanel.closeSubPath();
+    plvq::addRoundedBox(bottomPanel, false, false, false, true, static_cast<float>(left), 169.0f,
+                        static_cast<float>(w - left), static_cast<float>(h - 169), 6.0f, 6.0f, plvq::panelCornerFactor);
 }
 
 void LevelsTab::paint(juce::Graphics& g)

@@ -3,9 +3,10 @@
 namespace plvq
 {
 void addRoundedBox (juce::Path& path, bool curveTopLeft, bool curveTopRight, bool curveBottomLeft,
-                    bool curveBottomRight, float x, float y, float w, float h, float cx, float cy)
+                    bool curveBottomRight, float x, float y, float w, float h, float cx, float cy,
+                    float controlFactor)
 {
-    const auto k = roundedBoxCornerFactor;
+    const auto k = controlFactor;
 
     if (curveTopLeft)
     {

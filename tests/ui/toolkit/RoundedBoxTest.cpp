@@ -75,6 +75,11 @@ TEST (RoundedBox, CornersCurvedAsChosenWithRadiiUnclamped)
     juce::Path wide;
     plvq::addRoundedBox (wide, false, true, false, false, 0, 0, 10, 10, 30, 4);
     EXPECT_EQ (describe (wide), "M 0 0, L -20 0, C -3.4425 0 10 1.7923 10 4, L 10 10, L 0 10, Z");
+
+    // The pages' side panels: the lower right corner with its control points half way along.
+    juce::Path panel;
+    plvq::addRoundedBox (panel, false, false, false, true, 328, 0, 100, 216, 6, 6, plvq::panelCornerFactor);
+    EXPECT_EQ (describe (panel), "M 328 0, L 428 0, L 428 210, C 428 213 425 216 422 216, L 328 216, Z");
 }
 
 TEST (RoundedBox, FrameIsABandCentredOnTheEdge)
