@@ -1,21 +1,17 @@
 #include "frame/LibraryKeys.h"
 #include "frame/ProductKeys.h"
-#include "ui/layers/LayerListFixture.h"
 #include "ui/sound/LayerFilterPane.h"
-#include "ui/sound/SoundEditor.h"
+#include "ui/sound/SoundEditorFixture.h"
 #include "ui/support/ComponentImages.h"
 
 using namespace plvq;
-using testing_support::LayerListTest;
 
 namespace
 {
 /** A sound editor over a list whose layers carry "filter" and "modlist" children, filter page shown. */
-class LayerFilterPaneTest : public LayerListTest
+class LayerFilterPaneTest : public testing_support::SoundEditorFixture
 {
 protected:
-    ~LayerFilterPaneTest() override { soundEditor.reset(); }
-
     /** Fills the list from the text (none: keeps the list as it is) and shows the filter page. */
     void makeEditor(const juce::String& listText, bool withChildren = true)
     {
@@ -24,11 +20,7 @@ protected:
         if (withChildren)
             for (auto layer : list())
                 addChildren(layer, 1, 1);
-        params().setProperty(idSoundEditTab, 2, nullptr);
-        soundEditor = std::make_unique<SoundEditor>(editor.get());
-        editor->addAndMakeVisible(*soundEditor);
-        soundEditor->setBounds(0, 0, 428, 240);
-        soundEditor->updateFromSelection(list());
+        showSoundEditor(2);
     }
 
     static void addChildren(juce::ValueTree layer, int type, int modMode)
@@ -55,8 +47,6 @@ protected:
             s << (knob->isEnabled() ? "1" : "0");
         return s;
     }
-
-    std::unique_ptr<SoundEditor> soundEditor;
 };
 
 TEST_F(LayerFilterPaneTest, CapabilitiesOfTheTypeDecideTheKnobs)
@@ -88,11 +78,8 @@ TEST_F(LayerFilterPaneTest, BothTypeBoxesWriteTheStoredCodeNotTheListPosition)
 {
     makeEditor("L1*,L2*");
     auto& combo = pane().getTypeCombo();
-    juce::StringArray texts;
-    for (int i = 0; i < combo.getNumItems(); ++i)
-        texts.add(combo.getItemText(i) + "=" + juce::String(combo.getItemId(i) - 1000));
-    EXPECT_EQ(texts.joinIntoString(","), "off=0,low pass=1,high pass=3,band pass=2,band stop=4,peak=5,low shelf=6,"
-                                         "high shelf=7,comb=8");
+    EXPECT_EQ(itemCodes(combo), "off=0,low pass=1,high pass=3,band pass=2,band stop=4,peak=5,low shelf=6,"
+                                "high shelf=7,comb=8");
 
     undoManager().beginNewTransaction();
     combo.setSelectedItemIndex(2, juce::sendNotificationSync);

@@ -1,22 +1,18 @@
 #include "frame/ColourKeys.h"
 #include "frame/LibraryKeys.h"
 #include "frame/ProductKeys.h"
-#include "ui/layers/LayerListFixture.h"
 #include "ui/modulation/EnvelopeTrees.h"
 #include "ui/sound/OscillatorTab.h"
-#include "ui/sound/SoundEditor.h"
+#include "ui/sound/SoundEditorFixture.h"
 
 using namespace plvq;
-using testing_support::LayerListTest;
 
 namespace
 {
 /** A sound editor over a list of sample ("L") and synth ("Y") layers, oscillator page shown. */
-class OscillatorTabTest : public LayerListTest
+class OscillatorTabTest : public testing_support::SoundEditorFixture
 {
 protected:
-    ~OscillatorTabTest() override { soundEditor.reset(); }
-
     void makeEditor(const juce::String& listText)
     {
         testing_support::fillList(list(), listText);
@@ -32,11 +28,7 @@ protected:
                 layer.setProperty(idPitchFine, 0.0, nullptr);
             }
         }
-        params().setProperty(idSoundEditTab, 1, nullptr);
-        soundEditor = std::make_unique<SoundEditor>(editor.get());
-        editor->addAndMakeVisible(*soundEditor);
-        soundEditor->setBounds(0, 0, 428, 240);
-        soundEditor->updateFromSelection(list());
+        showSoundEditor(1);
     }
 
     OscillatorTab& tab() const { return *static_cast<OscillatorTab*>(soundEditor->getPage(1)); }
@@ -51,8 +43,6 @@ protected:
             s << (c->isEnabled() ? "1" : "0");
         return s;
     }
-
-    std::unique_ptr<SoundEditor> soundEditor;
 };
 
 TEST_F(OscillatorTabTest, OscillatorControlsWorkOnlyWhenEverySelectedLayerIsASynth)
@@ -91,11 +81,7 @@ TEST_F(OscillatorTabTest, WaveformBoxListsTheWaveformsAndWritesTheirStoredCodes)
 {
     makeEditor("Y1*,Y2*,L3*");
     auto& box = tab().getWaveformCombo();
-    juce::StringArray items;
-    for (int i = 0; i < box.getNumItems(); ++i)
-        items.add(box.getItemText(i) + "=" + juce::String(box.getItemId(i) - 1000));
-    EXPECT_EQ(items.joinIntoString(","),
-              "sine=0,triangle=1,square=3,saw=2,brown noise=6,pink noise=4,white noise=5");
+    EXPECT_EQ(itemCodes(box), "sine=0,triangle=1,square=3,saw=2,brown noise=6,pink noise=4,white noise=5");
     EXPECT_EQ(box.getTextWhenNothingSelected(), "osctype");
     EXPECT_FALSE(box.getWantsKeyboardFocus());
 

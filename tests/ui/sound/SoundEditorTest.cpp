@@ -1,26 +1,17 @@
-#include "ui/layers/LayerListFixture.h"
-#include "ui/sound/SoundEditor.h"
+#include "ui/sound/SoundEditorFixture.h"
 #include "ui/toolkit/LookNFeel.h"
 
 #include <numeric>
 
-using testing_support::LayerListTest;
-
 namespace
 {
-class SoundEditorTest : public LayerListTest
+class SoundEditorTest : public testing_support::SoundEditorFixture
 {
 protected:
-    ~SoundEditorTest() override { soundEditor.reset(); }
-
     void makeEditor(const juce::String& listText, int tab)
     {
         testing_support::fillList(list(), listText);
-        params().setProperty(idSoundEditTab, tab, nullptr);
-        soundEditor = std::make_unique<SoundEditor>(editor.get());
-        editor->addAndMakeVisible(*soundEditor);
-        soundEditor->setBounds(0, 0, 428, 240);
-        soundEditor->updateFromSelection(list());
+        showSoundEditor(tab);
     }
 
     /** The visible tabs from the left, by text. */
@@ -36,8 +27,6 @@ protected:
             texts.add(text);
         return texts.joinIntoString("|");
     }
-
-    std::unique_ptr<SoundEditor> soundEditor;
 };
 
 TEST_F(SoundEditorTest, TabsAndPagesFollowTheSelection)
@@ -148,10 +137,7 @@ TEST_F(SoundEditorTest, FilterTabHoldsTheTypeBoxOfTheFilterCodes)
     makeEditor("L1*", 2);
     auto& combo = soundEditor->getFilterTypeCombo();
     EXPECT_EQ(combo.getParentComponent(), soundEditor->getTab(2));
-    juce::StringArray items;
-    for (int i = 0; i < combo.getNumItems(); ++i)
-        items.add(combo.getItemText(i) + "=" + juce::String(combo.getItemId(i) - 1000));
-    EXPECT_EQ(items.joinIntoString(","), "off=0,lp=1,hp=3,bp=2,bstp=4,peak=5,lshf=6,hshf=7,cmb=8");
+    EXPECT_EQ(itemCodes(combo), "off=0,lp=1,hp=3,bp=2,bstp=4,peak=5,lshf=6,hshf=7,cmb=8");
     EXPECT_EQ(combo.getTextWhenNothingSelected(), "Type");
     const auto c = std::min(soundEditor->getTab(2)->getWidth(), 44);
     EXPECT_EQ(combo.getBounds(), juce::Rectangle<int>(soundEditor->getTab(2)->getWidth() - c + 3, 4, c - 6, 22 - 8));
