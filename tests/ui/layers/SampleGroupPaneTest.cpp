@@ -2,9 +2,11 @@
 #include "ui/layers/LayerTableEdits.h"
 #include "ui/layers/SGPCell.h"
 #include "ui/layers/SampleGroupPane.h"
+#include "ui/support/MenuItems.h"
 #include "ui/support/MouseInput.h"
 
 using testing_support::LayerListTest;
+using testing_support::chooseMenuItem;
 using testing_support::MouseInput;
 
 namespace
@@ -61,18 +63,6 @@ std::vector<juce::PopupMenu::Item> items(const juce::PopupMenu& menu)
     for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
         result.push_back(it.getItem());
     return result;
-}
-
-void choose(const juce::PopupMenu& menu, const juce::String& text)
-{
-    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
-        if (it.getItem().text == text)
-        {
-            ASSERT_NE(it.getItem().customCallback, nullptr);
-            it.getItem().customCallback->menuItemTriggered();
-            return;
-        }
-    FAIL() << "no item " << text;
 }
 
 TEST_F(SampleGroupPaneTest, RowsFollowTheSelectionAndShowTheirTexts)
@@ -225,14 +215,14 @@ TEST_F(SampleGroupPaneTest, ActionsMenuSortsAndBuildsGroups)
                                          "sort selection by peak+gain|reverse selection order||group builder..");
 
     closeTransaction();
-    choose(menu, "sort selection by label");
+    chooseMenuItem(menu, "sort selection by label");
     EXPECT_EQ(text(), "L1*,x,G1{L2*,y,L3*}");
     closeTransaction();
     undoManager().undo();
     EXPECT_EQ(text(), "L3*,x,G1{L1*,y,L2*}");
 
     // The builder asks later, and reads the selection when the number arrives.
-    choose(pane->createActionsMenu(), "group builder..");
+    chooseMenuItem(pane->createActionsMenu(), "group builder..");
     EXPECT_TRUE(services->textInputs.empty());
     EXPECT_EQ(services->runDeferred(), 1);
     ASSERT_EQ(services->textInputs.size(), 1u);
@@ -242,14 +232,14 @@ TEST_F(SampleGroupPaneTest, ActionsMenuSortsAndBuildsGroups)
     services->answerTextInput(false, "2");
     EXPECT_EQ(text(), "Group*{L3*,x*},Group*{L1*,L2*},y");
 
-    choose(pane->createActionsMenu(), "group builder..");
+    chooseMenuItem(pane->createActionsMenu(), "group builder..");
     services->runDeferred();
     const auto before = text();
     services->answerTextInput(true);
     EXPECT_EQ(text(), before);
 
     // The pane closing with the dialog open: the answer finds nothing to do.
-    choose(pane->createActionsMenu(), "group builder..");
+    chooseMenuItem(pane->createActionsMenu(), "group builder..");
     services->runDeferred();
     pane.reset();
     services->answerTextInput(false, "2");

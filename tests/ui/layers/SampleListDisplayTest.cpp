@@ -2,52 +2,24 @@
 #include "ui/layers/PlaybackHighlight.h"
 #include "ui/layers/SampleListGroupContent.h"
 #include "ui/support/ComponentImages.h"
+#include "ui/support/MenuItems.h"
 #include "ui/support/MouseInput.h"
 
 #include <map>
 
 using testing_support::LayerListTest;
+using testing_support::chooseMenuItem;
 
 namespace
 {
-struct MenuEntry
-{
-    juce::String text;
-    bool enabled;
-    juce::PopupMenu::CustomCallback* action;
-};
-
-/** The items of a menu with actions, by text ("" for separators). */
-std::vector<MenuEntry> walk(const juce::PopupMenu& menu)
-{
-    std::vector<MenuEntry> entries;
-    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
-    {
-        auto& item = it.getItem();
-        entries.push_back({ item.isSeparator ? juce::String() : item.text, item.isEnabled, item.customCallback.get() });
-    }
-    return entries;
-}
-
+/** The texts of the menu's enabled items (separators left out), "|" between. */
 juce::String enabledTexts(const juce::PopupMenu& menu)
 {
     juce::StringArray texts;
-    for (const auto& entry : walk(menu))
-        if (entry.text.isNotEmpty() && entry.enabled)
-            texts.add(entry.text);
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+        if (const auto& item = it.getItem(); ! item.isSeparator && item.text.isNotEmpty() && item.isEnabled)
+            texts.add(item.text);
     return texts.joinIntoString("|");
-}
-
-void choose(const juce::PopupMenu& menu, const juce::String& text)
-{
-    for (const auto& entry : walk(menu))
-        if (entry.text == text)
-        {
-            ASSERT_NE(entry.action, nullptr);
-            entry.action->menuItemTriggered();
-            return;
-        }
-    FAIL() << "no item " << text;
 }
 
 /** Records the auditions posted to "guievents" (the processor handles and removes them at once). */
@@ -107,29 +79,29 @@ TEST_F(LayerListTest, LayerMenuStatesAndActions)
     }
 
     makeDisplay("L1*,L2*,L3");
-    choose(display->createLayerMenu(), "create group");
+    chooseMenuItem(display->createLayerMenu(), "create group");
     EXPECT_EQ(text(), "Group*{L1*,L2*},L3");
-    choose(display->createLayerMenu(), "ungroup");
+    chooseMenuItem(display->createLayerMenu(), "ungroup");
     EXPECT_EQ(text(), "L1*,L2*,L3");
-    choose(display->createLayerMenu(), "select all");
+    chooseMenuItem(display->createLayerMenu(), "select all");
     EXPECT_EQ(text(), "L1*,L2*,L3*");
-    choose(display->createLayerMenu(), "deselect");
+    chooseMenuItem(display->createLayerMenu(), "deselect");
     EXPECT_EQ(text(), "L1,L2,L3");
 
-    choose(display->createLayerMenu(), "add sample layer..");
+    chooseMenuItem(display->createLayerMenu(), "add sample layer..");
     EXPECT_EQ(editor->loadDialogs, 0); // 10 ms later, after the menu has closed
     ASSERT_EQ(services->deferred.size(), 1u);
     EXPECT_EQ(services->deferred[0].milliseconds, 10);
     services->runDeferred();
     EXPECT_EQ(editor->loadDialogs, 1);
-    choose(display->createLayerMenu(), "add sample layer..");
+    chooseMenuItem(display->createLayerMenu(), "add sample layer..");
     display.reset(); // closed within the 10 ms
     EXPECT_EQ(services->runDeferred(), 0);
     EXPECT_EQ(editor->loadDialogs, 1);
 
     makeDisplay("L1*,L2");
     params().setProperty(idSoundEditTab, 0, nullptr);
-    choose(display->createLayerMenu(), "record samples..");
+    chooseMenuItem(display->createLayerMenu(), "record samples..");
     EXPECT_EQ(text(), "L1,L2");
     EXPECT_EQ(static_cast<int>(params().getProperty(idSoundEditTab)), 7);
 }
