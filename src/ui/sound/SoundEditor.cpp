@@ -209,6 +209,7 @@ void SoundEditor::updateFromSelection(const juce::ValueTree& layerList)
     const auto c = std::min(tabs[2]->getWidth(), 44);
     filterTypeCombo->setBounds(tabs[2]->getWidth() - c + 3, 4, std::max(c - 6, 0), std::max(tabs[2]->getHeight() - 8, 0));
     tabs[2]->textOffset = { -18.0f, 0.0f };
+    tabs[2]->reservedRight = static_cast<float>(c);
 
     showPage(static_cast<int>(settingsTree.getProperty(idSoundEditTab, 0)));
 }

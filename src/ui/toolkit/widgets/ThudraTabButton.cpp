@@ -41,14 +41,24 @@ void ThudraTabButton::paint(juce::Graphics& g)
 
     const auto textColour = plvq::getSchemeColour(this, plvq::idTextMain);
     g.setColour(toggled ? textColour : textColour.withAlpha(static_cast<juce::uint8>(0xB3)));
-    g.setFont(juce::Font(plvq::LookNFeel::embeddedTypefaceName, getCaptionHeight(), juce::Font::plain)
-                  .withExtraKerningFactor(0.03f));
+    auto font = juce::Font(plvq::LookNFeel::embeddedTypefaceName, getCaptionHeight(), juce::Font::plain)
+                    .withExtraKerningFactor(0.03f);
     const auto caption = getButtonText().toUpperCase();
     if (orientation == 0)
     {
-        g.drawText(caption, shape + textOffset, juce::Justification::centred, false);
+        // Centred where the offset puts it, but no wider than the room left of the reserved edge.
+        auto area = shape + textOffset;
+        const float room = 2.0f * juce::jmin(area.getWidth() / 2.0f,
+                                             static_cast<float>(getWidth()) - reservedRight - area.getCentreX());
+        area = area.withSizeKeepingCentre(juce::jmax(0.0f, room), area.getHeight());
+        const float natural = font.getStringWidthFloat(caption);
+        if (natural > area.getWidth() && natural > 0.0f)
+            font.setHorizontalScale(juce::jmax(minimumCaptionScale, area.getWidth() / natural));
+        g.setFont(font);
+        g.drawText(caption, area, juce::Justification::centred, true);
         return;
     }
+    g.setFont(font);
     juce::Graphics::ScopedSaveState state(g);
     // (x, y) -> (width - y, x): the caption reads from top to bottom.
     g.addTransform(juce::AffineTransform(0.0f, -1.0f, static_cast<float>(getWidth()), 1.0f, 0.0f, 0.0f));

@@ -5,7 +5,8 @@
 /** A page tab of the editor's header and of the sound editor: a text button painted as a rounded
     tab in the scheme's colours ("backgroundtop" when selected, "backgroundmiddle" otherwise), its
     caption in capitals, horizontal or turned to read downwards. Corners along connected edges are
-    square. An unselected tab shrinks by 1.5 px (1 while hovered, 2 while pressed).
+    square. A horizontal caption wider than its room (a row of many tabs) is squeezed sideways, and
+    cut with an ellipsis only past that, so it never runs under its neighbour or a child control. An unselected tab shrinks by 1.5 px (1 while hovered, 2 while pressed).
     Message thread only; sizes in pixels. */
 class ThudraTabButton : public juce::TextButton
 {
@@ -21,8 +22,12 @@ public:
     /** The caption's font height: 7/12 of the height (orientation 0) or width (1), 0.1..10000. */
     float getCaptionHeight() const;
 
+    /** The narrowest a horizontal caption is squeezed before it is cut with an ellipsis. */
+    static constexpr float minimumCaptionScale = 0.75f;
+
     juce::Point<float> textOffset; ///< added to the caption's position
     int orientation = 1;           ///< 0 horizontal caption, 1 turned 90 degrees clockwise
+    float reservedRight = 0.0f;    ///< px along the right edge a horizontal caption keeps clear of (a child sits there)
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ThudraTabButton)

@@ -94,6 +94,35 @@ TEST_F(ThudraTabButtonTest, PaintsSchemeColoursWithSquareCornersAlongConnectedEd
     EXPECT_GT(textPixels, 40);
 }
 
+TEST_F(ThudraTabButtonTest, NarrowCaptionStaysInsideItsRoom)
+{
+    struct Case
+    {
+        int width;
+        float reservedRight, offset;
+        const char* caption;
+    };
+    // A caption wider than its tab, and the filter tab's caption left of its type box.
+    for (const auto& c : { Case { 70, 0.0f, 0.0f, "Record Samples" }, Case { 90, 44.0f, -18.0f, "Filter" } })
+    {
+        SCOPED_TRACE(c.caption);
+        tab.setButtonText(c.caption);
+        tab.setBounds(0, 0, c.width, 24);
+        tab.reservedRight = c.reservedRight;
+        tab.textOffset = { c.offset, 0.0f };
+        tab.setToggleState(true, juce::dontSendNotification);
+        const auto image = testing_support::paintToImage(tab);
+        int left = c.width, right = -1;
+        for (int x = 0; x < c.width; ++x)
+            for (int y = 0; y < 24; ++y)
+                if (near(image.getPixelAt(x, y), juce::Colour(textMain), 60))
+                    left = std::min(left, x), right = std::max(right, x);
+        ASSERT_GE(right, 0);
+        EXPECT_GE(left, 1);
+        EXPECT_LT(right, c.width - static_cast<int>(c.reservedRight) - 1);
+    }
+}
+
 TEST_F(ThudraTabButtonTest, TurnedCaptionReadsDownwards)
 {
     tab.orientation = 1;
