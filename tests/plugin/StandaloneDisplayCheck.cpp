@@ -12,8 +12,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // X11 after JUCE: its macros (None, Bool, Status) would clash with JUCE's names.
+#include "support/X11Windows.h"
+
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,69 +29,6 @@ int fail(const char* message)
     return 1;
 }
 
-/** The first viewable window below parent named name (breadth first, two levels). */
-Window findWindow(Display* display, Window parent, const char* name, int depth)
-{
-    Window rootReturn = 0, parentReturn = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree(display, parent, &rootReturn, &parentReturn, &children, &count) == 0)
-        return 0;
-    Window found = 0;
-    for (unsigned int i = 0; i < count && found == 0; ++i)
-    {
-        // The name as the window holds it (JUCE writes it as UTF-8, which XFetchName does not read).
-        XTextProperty property {};
-        XWindowAttributes attributes;
-        if (XGetWMName(display, children[i], &property) != 0 && property.value != nullptr)
-        {
-            const std::string windowName(reinterpret_cast<const char*>(property.value), property.nitems);
-            if (windowName == name && XGetWindowAttributes(display, children[i], &attributes) != 0
-                && attributes.map_state == IsViewable && attributes.width > 100 && attributes.height > 100)
-                found = children[i];
-            XFree(property.value);
-        }
-    }
-    for (unsigned int i = 0; i < count && found == 0 && depth > 0; ++i)
-        found = findWindow(display, children[i], name, depth - 1);
-    if (children != nullptr)
-        XFree(children);
-    return found;
-}
-
-juce::Image capture(Display* display, Window window)
-{
-    XWindowAttributes attributes;
-    XGetWindowAttributes(display, window, &attributes);
-    XImage* shot = XGetImage(display, window, 0, 0, static_cast<unsigned int>(attributes.width),
-                             static_cast<unsigned int>(attributes.height), AllPlanes, ZPixmap);
-    if (shot == nullptr)
-        return {};
-    juce::Image image(juce::Image::RGB, attributes.width, attributes.height, false);
-    for (int y = 0; y < attributes.height; ++y)
-        for (int x = 0; x < attributes.width; ++x)
-        {
-            const auto pixel = XGetPixel(shot, x, y);
-            image.setPixelAt(x, y, juce::Colour(static_cast<juce::uint8>((pixel & shot->red_mask) >> 16),
-                                                static_cast<juce::uint8>((pixel & shot->green_mask) >> 8),
-                                                static_cast<juce::uint8>(pixel & shot->blue_mask)));
-        }
-    XDestroyImage(shot);
-    return image;
-}
-
-void sendClose(Display* display, Window window)
-{
-    XEvent event {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XFlush(display);
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -110,7 +48,7 @@ int main(int argc, char** argv)
     for (int waited = 0; window == 0 && waited < 60000 && program.isRunning(); waited += 100)
     {
         juce::Thread::sleep(100);
-        window = findWindow(display, DefaultRootWindow(display), "Thudra3", 2);
+        window = testing_support::findWindow(display, DefaultRootWindow(display), "Thudra3", 2);
     }
     if (window == 0)
     {
@@ -136,7 +74,7 @@ int main(int argc, char** argv)
     for (int attempt = 0; attempt < 50 && ! painted(); ++attempt)
     {
         juce::Thread::sleep(200);
-        image = capture(display, window);
+        image = testing_support::captureWindow(display, window);
         int matching = 0;
         seen.clear();
         for (int y = 0; y < image.getHeight(); ++y)
@@ -166,7 +104,7 @@ int main(int argc, char** argv)
     std::printf("screenshot %s (%d x %d), %.0f %% in the editor's scheme colours\n",
                 shotFile.getFullPathName().toRawUTF8(), image.getWidth(), image.getHeight(), share * 100.0);
 
-    sendClose(display, window);
+    testing_support::sendClose(display, window);
     if (! program.waitForProcessToFinish(30000))
     {
         program.kill();

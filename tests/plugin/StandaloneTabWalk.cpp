@@ -23,8 +23,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // X11 after JUCE: its macros (None, Bool, Status) would clash with JUCE's names.
+#include "support/X11Windows.h"
+
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <cmath>
 #include <cstdio>
@@ -39,56 +40,6 @@ int fail(const juce::String& message)
 {
     std::fprintf(stderr, "standalone-tab-walk: %s\n", message.toRawUTF8());
     return 1;
-}
-
-/** The first viewable window below parent named name (breadth first, two levels). */
-Window findWindow(Display* display, Window parent, const char* name, int depth)
-{
-    Window rootReturn = 0, parentReturn = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree(display, parent, &rootReturn, &parentReturn, &children, &count) == 0)
-        return 0;
-    Window found = 0;
-    for (unsigned int i = 0; i < count && found == 0; ++i)
-    {
-        XTextProperty property {};
-        XWindowAttributes attributes;
-        if (XGetWMName(display, children[i], &property) != 0 && property.value != nullptr)
-        {
-            const std::string windowName(reinterpret_cast<const char*>(property.value), property.nitems);
-            if (windowName == name && XGetWindowAttributes(display, children[i], &attributes) != 0
-                && attributes.map_state == IsViewable && attributes.width > 100 && attributes.height > 100)
-                found = children[i];
-            XFree(property.value);
-        }
-    }
-    for (unsigned int i = 0; i < count && found == 0 && depth > 0; ++i)
-        found = findWindow(display, children[i], name, depth - 1);
-    if (children != nullptr)
-        XFree(children);
-    return found;
-}
-
-juce::Image capture(Display* display, Window window)
-{
-    XWindowAttributes attributes;
-    XGetWindowAttributes(display, window, &attributes);
-    XImage* shot = XGetImage(display, window, 0, 0, static_cast<unsigned int>(attributes.width),
-                             static_cast<unsigned int>(attributes.height), AllPlanes, ZPixmap);
-    if (shot == nullptr)
-        return {};
-    juce::Image image(juce::Image::RGB, attributes.width, attributes.height, false);
-    for (int y = 0; y < attributes.height; ++y)
-        for (int x = 0; x < attributes.width; ++x)
-        {
-            const auto pixel = XGetPixel(shot, x, y);
-            image.setPixelAt(x, y, juce::Colour(static_cast<juce::uint8>((pixel & shot->red_mask) >> 16),
-                                                static_cast<juce::uint8>((pixel & shot->green_mask) >> 8),
-                                                static_cast<juce::uint8>(pixel & shot->blue_mask)));
-        }
-    XDestroyImage(shot);
-    return image;
 }
 
 /** A press and release of the left button at the window position, as the X server sends them,
@@ -124,19 +75,6 @@ void click(Display* display, Window window, juce::Point<int> at, bool withCtrl)
 void moveTo(Display* display, Window window, juce::Point<int> at)
 {
     XWarpPointer(display, 0, window, 0, 0, 0, 0, at.x, at.y);
-    XFlush(display);
-}
-
-void sendClose(Display* display, Window window)
-{
-    XEvent event {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
     XFlush(display);
 }
 
@@ -241,7 +179,7 @@ int walk(const char* standalone, const juce::File& folder)
     for (int waited = 0; window == 0 && waited < 60000 && program.isRunning(); waited += 100)
     {
         juce::Thread::sleep(100);
-        window = findWindow(display, DefaultRootWindow(display), "Thudra3", 2);
+        window = testing_support::findWindow(display, DefaultRootWindow(display), "Thudra3", 2);
     }
     if (window == 0)
         return stop("no window named Thudra3 appeared within 60 s");
@@ -252,7 +190,7 @@ int walk(const char* standalone, const juce::File& folder)
     for (int attempt = 0; attempt < 50 && best < 0.9; ++attempt)
     {
         juce::Thread::sleep(200);
-        const auto shot = capture(display, window);
+        const auto shot = testing_support::captureWindow(display, window);
         const auto reference = model.createComponentSnapshot(model.getLocalBounds(), true, 1.0f);
         for (int dy = 0; dy + reference.getHeight() <= shot.getHeight(); ++dy)
             for (int dx = 0; dx + reference.getWidth() <= shot.getWidth(); ++dx)
@@ -356,7 +294,7 @@ int walk(const char* standalone, const juce::File& folder)
         for (int attempt = 0; attempt < 25 && alike < 0.95; ++attempt)
         {
             juce::Thread::sleep(200);
-            shot = capture(display, window);
+            shot = testing_support::captureWindow(display, window);
             alike = shown(shot);
         }
         const auto file = folder.getChildFile(juce::String("sound-editor-") + step.name + ".png");
@@ -377,7 +315,7 @@ int walk(const char* standalone, const juce::File& folder)
         }
     }
 
-    sendClose(display, window);
+    testing_support::sendClose(display, window);
     if (! program.waitForProcessToFinish(30000))
         return stop("the Standalone did not end within 30 s of closing its window");
     XCloseDisplay(display);

@@ -1,0 +1,20 @@
+#pragma once
+
+// Include after JUCE's headers: X11's macros (None, Bool, Status) would clash with JUCE's names.
+#include <juce_graphics/juce_graphics.h>
+
+#include <X11/Xlib.h>
+
+namespace testing_support
+{
+/** The first viewable window larger than 100 x 100 pixels below parent named name, looked for
+    breadth first and depth levels further down; 0 when there is none. The name is read as the
+    window holds it (JUCE writes it as UTF-8, which XFetchName does not read). */
+Window findWindow(Display* display, Window parent, const char* name, int depth);
+
+/** The window's pixels as an RGB image; an invalid image when the server gives none. */
+juce::Image captureWindow(Display* display, Window window);
+
+/** Asks the window to close, as a window manager would (WM_DELETE_WINDOW). */
+void sendClose(Display* display, Window window);
+} // namespace testing_support
