@@ -6,6 +6,7 @@
 #include "ui/modulation/EnvelopeAmountConversion.h"
 #include "ui/toolkit/PluginEditor.h"
 #include "ui/toolkit/VectorIcons.h"
+#include "ui/toolkit/widgets/PaneControls.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,21 +70,12 @@ EnvEditorSection::EnvEditorSection(PluginEditor* editor) : PluginComponent(edito
     actionsButton->setTooltip("Click to show a menu with some actions to perform on the envelope points and "
                               "sections. \nIt also contains some standard envelope presets.");
 
-    amountKnob = std::make_unique<Knob>("range");
-    addAndMakeVisible(*amountKnob);
-    amountKnob->setTooltip("The maximum amount of modulation the envelope can generate.\nThe direction depends on "
-                           "the polarity setting below.");
-    amountKnob->setRange(0.0, 1.0, 0.0);
-    amountKnob->setSliderStyle(juce::Slider::RotaryHorizontalVerticalDrag);
-    amountKnob->setTextBoxStyle(juce::Slider::NoTextBox, false, 0, 0);
+    amountKnob = PaneControls::makeKnob<Knob>(*this, "range",
+                                              "The maximum amount of modulation the envelope can generate.\nThe "
+                                              "direction depends on the polarity setting below.");
 
     targetCombo = std::make_unique<ComboBoxLargeItems>("new combo box");
-    addAndMakeVisible(*targetCombo);
-    targetCombo->setTooltip(targetTooltip);
-    targetCombo->setEditableText(false);
-    targetCombo->setJustificationType(juce::Justification::centredLeft);
-    targetCombo->setTextWhenNothingSelected("Filt Freq");
-    targetCombo->setTextWhenNoChoicesAvailable("(no choices)");
+    PaneControls::setUpChoiceBox(*this, *targetCombo, targetTooltip, "Filt Freq");
     targetCombo->setWantsKeyboardFocus(false);
     targetCombo->addListener(this);
 

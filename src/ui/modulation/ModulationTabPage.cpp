@@ -6,6 +6,7 @@
 #include "frame/LibraryKeys.h"
 #include "frame/ProductKeys.h"
 #include "ui/modulation/ModulationUserRuleContent.h"
+#include "ui/toolkit/widgets/PaneControls.h"
 
 using namespace plvq;
 
@@ -38,14 +39,8 @@ ModulationTab::ModulationTab(PluginEditor* editor) : PluginComponent(editor)
     ruleContent = std::make_unique<ModulationUserRuleContent>(editor);
 
     const auto makeKnob = [this](const juce::String& name, const juce::String& tooltip, juce::Rectangle<int> bounds) {
-        auto knob = std::make_unique<Knob>(name);
-        knob->setRange(0.0, 1.0, 0.0);
-        knob->setSliderStyle(juce::Slider::RotaryHorizontalVerticalDrag);
-        knob->setTextBoxStyle(juce::Slider::NoTextBox, false, 0, 0);
-        knob->setColour(juce::Slider::backgroundColourId, juce::Colours::transparentBlack);
-        knob->setTooltip(tooltip);
+        auto knob = PaneControls::makeKnob<Knob>(*this, name, tooltip);
         knob->setBounds(bounds);
-        addAndMakeVisible(*knob);
         return knob;
     };
     const auto makeButton = [this](const juce::String& name, const juce::String& text, juce::Rectangle<int> bounds) {
@@ -69,14 +64,10 @@ ModulationTab::ModulationTab(PluginEditor* editor) : PluginComponent(editor)
     };
     const auto makeCombo = [this](const juce::String& emptyText, juce::Rectangle<int> bounds) {
         auto combo = std::make_unique<ComboBoxLargeItems>("new combo box");
-        combo->setEditableText(false);
-        combo->setJustificationType(juce::Justification::centredLeft);
-        combo->setTextWhenNothingSelected(emptyText);
-        combo->setTextWhenNoChoicesAvailable("(no choices)");
+        PaneControls::setUpChoiceBox(*this, *combo, {}, emptyText);
         combo->addListener(this);
         combo->setWantsKeyboardFocus(false);
         combo->setBounds(bounds);
-        addAndMakeVisible(*combo);
         return combo;
     };
 
