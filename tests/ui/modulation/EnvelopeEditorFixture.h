@@ -6,6 +6,7 @@
 #include "ui/modulation/EnvelopeTrees.h"
 #include "ui/support/ComponentImages.h"
 #include "ui/support/EditorTestSupport.h"
+#include "ui/support/MenuItems.h"
 #include "ui/support/MouseInput.h"
 #include "ui/support/ScriptedUiServices.h"
 #include "ui/support/UiTestFixture.h"
@@ -147,10 +148,8 @@ protected:
     /** Runs the action of the item with the text, as choosing it would; false when there is none. */
     static bool choose(const juce::PopupMenu& menu, const juce::String& text)
     {
-        for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next();)
-            if (it.getItem().text == text && it.getItem().customCallback != nullptr)
-                return !it.getItem().customCallback->menuItemTriggered();
-        return false;
+        const auto* item = findMenuItem(menu, text);
+        return item != nullptr && item->customCallback != nullptr && !item->customCallback->menuItemTriggered();
     }
 
     juce::ValueTree data { "data" };
