@@ -49,6 +49,9 @@ PluginEditor::PluginEditor(PluginProcessor& processorToUse)
 
 PluginEditor::~PluginEditor()
 {
+    // A popup menu is a window of its own: it would stay on screen after the editor it was opened
+    // from has gone, until the mouse next reached it. Its result arrives later with 0.
+    juce::PopupMenu::dismissAllActiveMenus();
     countOpenEditor(-1);
 
     if (--openEditorCount == 0)
