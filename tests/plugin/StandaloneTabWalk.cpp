@@ -270,14 +270,15 @@ int walk(const char* standalone, const juce::File& folder)
         testing_support::runMessageLoopFor(200);
 
         // The Standalone must show the page the model shows: each tab of the row in the model's
-        // colour (the shown page's tab lighter) a little inside its left end, where neither its text
-        // nor the inset of a tab the mouse has been over reaches; without tabs (the levels page),
+        // colour (the shown page's tab lighter) a little inside its top left corner, above its text
+        // (a squeezed caption may start near the left end) and inside the inset of a tab the mouse
+        // has been over; without tabs (the levels page),
         // the top of the page as the model's.
         const auto reference = model.createComponentSnapshot(model.getLocalBounds(), true, 1.0f);
         std::vector<juce::Point<int>> probes;
         for (int i = 0; i < SoundEditor::numPages; ++i)
             if (auto* tab = soundEditor.getTab(i); tab->isVisible() && tab->getWidth() > 8)
-                probes.push_back(model.getLocalPoint(tab, juce::Point<int>(4, tab->getHeight() / 2)));
+                probes.push_back(model.getLocalPoint(tab, juce::Point<int>(4, 3)));
         const auto row = model.getLocalArea(&soundEditor, soundEditor.getLocalBounds().withHeight(SoundEditor::tabRowHeight));
         const auto shown = [&](const juce::Image& shot)
         {

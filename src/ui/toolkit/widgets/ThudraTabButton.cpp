@@ -46,14 +46,19 @@ void ThudraTabButton::paint(juce::Graphics& g)
     const auto caption = getButtonText().toUpperCase();
     if (orientation == 0)
     {
-        // Centred where the offset puts it, but no wider than the room left of the reserved edge.
+        // Centred where the offset puts it when it fits there; otherwise centred in the room
+        // between the tab's ends (less a margin) and the reserved edge, squeezed to fit it.
         auto area = shape + textOffset;
-        const float room = 2.0f * juce::jmin(area.getWidth() / 2.0f,
-                                             static_cast<float>(getWidth()) - reservedRight - area.getCentreX());
-        area = area.withSizeKeepingCentre(juce::jmax(0.0f, room), area.getHeight());
+        const float low = shape.getX() + captionMargin;
+        const float high = juce::jmin(shape.getRight() - captionMargin, static_cast<float>(getWidth()) - reservedRight);
         const float natural = font.getStringWidthFloat(caption);
-        if (natural > area.getWidth() && natural > 0.0f)
-            font.setHorizontalScale(juce::jmax(minimumCaptionScale, area.getWidth() / natural));
+        const float centre = area.getCentreX();
+        if (natural / 2.0f > centre - low || natural / 2.0f > high - centre)
+        {
+            area = juce::Rectangle<float>(low, area.getY(), juce::jmax(0.0f, high - low), area.getHeight());
+            if (natural > area.getWidth() && natural > 0.0f)
+                font.setHorizontalScale(juce::jmax(minimumCaptionScale, area.getWidth() / natural));
+        }
         g.setFont(font);
         g.drawText(caption, area, juce::Justification::centred, true);
         return;

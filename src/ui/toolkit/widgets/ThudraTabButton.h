@@ -24,6 +24,8 @@ public:
 
     /** The narrowest a horizontal caption is squeezed before it is cut with an ellipsis. */
     static constexpr float minimumCaptionScale = 0.75f;
+    /** The room a horizontal caption leaves free at either end of its tab, in px. */
+    static constexpr float captionMargin = 2.0f;
 
     juce::Point<float> textOffset; ///< added to the caption's position
     int orientation = 1;           ///< 0 horizontal caption, 1 turned 90 degrees clockwise

@@ -118,8 +118,8 @@ TEST_F(ThudraTabButtonTest, NarrowCaptionStaysInsideItsRoom)
                 if (near(image.getPixelAt(x, y), juce::Colour(textMain), 60))
                     left = std::min(left, x), right = std::max(right, x);
         ASSERT_GE(right, 0);
-        EXPECT_GE(left, 1);
-        EXPECT_LT(right, c.width - static_cast<int>(c.reservedRight) - 1);
+        EXPECT_GE(left, 3);
+        EXPECT_LT(right, c.width - static_cast<int>(c.reservedRight));
     }
 }
 
