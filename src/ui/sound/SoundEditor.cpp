@@ -12,7 +12,6 @@
 #include "ui/modulation/ModulationTab.h"
 #include "ui/sound/OscillatorTab.h"
 #include "ui/sound/SamplePane.h"
-#include "ui/sound/SoundEditorPage.h"
 #include "ui/toolkit/LookNFeel.h"
 #include "ui/toolkit/PluginEditor.h"
 #include "ui/toolkit/VectorIcons.h"
@@ -29,28 +28,24 @@ const char* const tabTexts[SoundEditor::numPages] = { "Waveform",   "Oscillator"
 
 SoundEditor::SoundEditor(plvq::PluginEditor* editor) : plvq::PluginComponent(editor)
 {
-    // Pages and tabs in the order the editor builds them; each page is a placeholder until its own
-    // pane takes its place.
+    // Pages and tabs in the order the editor builds them.
+    const auto makePage = [editor](int index) -> std::unique_ptr<juce::Component>
+    {
+        switch (index)
+        {
+            case 0: return std::make_unique<SamplePane>(editor);
+            case 1: return std::make_unique<OscillatorTab>(editor);
+            case 2: return std::make_unique<LayerFilterPane>(editor);
+            case 3: return std::make_unique<EnvLFOPane>(editor);
+            case 4: return std::make_unique<ModulationTab>(editor);
+            case levelsPage: return std::make_unique<LevelsTab>(editor);
+            case sortPage: return std::make_unique<SampleGroupPane>(editor);
+            default: return std::make_unique<RecordingTab>(editor);
+        }
+    };
     for (const int index : { 0, 1, 2, 4, 5, 3, 6, 7 })
     {
-        if (index == 0)
-            pages[index] = std::make_unique<SamplePane>(editor);
-        else if (index == sortPage)
-            pages[index] = std::make_unique<SampleGroupPane>(editor);
-        else if (index == 2)
-            pages[index] = std::make_unique<LayerFilterPane>(editor);
-        else if (index == 1)
-            pages[index] = std::make_unique<OscillatorTab>(editor);
-        else if (index == recordingPage)
-            pages[index] = std::make_unique<RecordingTab>(editor);
-        else if (index == 3)
-            pages[index] = std::make_unique<EnvLFOPane>(editor);
-        else if (index == 4)
-            pages[index] = std::make_unique<ModulationTab>(editor);
-        else if (index == levelsPage)
-            pages[index] = std::make_unique<LevelsTab>(editor);
-        else
-            pages[index] = std::make_unique<SoundEditorPage>(editor, tabTexts[index]);
+        pages[index] = makePage(index);
         tabs[index] = std::make_unique<ThudraTabButton>(tabTexts[index]);
         pageMap[index] = pages[index].get();
         tabMap[index] = tabs[index].get();
