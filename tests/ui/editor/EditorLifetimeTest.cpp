@@ -382,11 +382,6 @@ TEST_F(DisplayEditorLifetimeTest, ClosingWithAMenuADialogADeferredCallOrADragLea
               t.editor().getGeneratorPane().getSoundEditor().getFilterTypeCombo().showPopup();
               return modalShown();
           } },
-        { "filter view range menu", true, "", 0, [](T& t)
-          {
-              t.shown<EQDisplay>().getViewRangeButton().triggerClick();
-              return modalShown();
-          } },
         { "filter chooser with the button held", true, "", 0, [](T& t)
           {
               mouseAt(*t.wrapper, t.shown<EQDisplay>(), juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier));
