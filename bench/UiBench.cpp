@@ -186,6 +186,14 @@ struct LayerListOf500
         page->paintEntireComponent(g, false);
     }
 
+    /** Back to no selection and no undo history between timed runs. */
+    void deselectAll()
+    {
+        page->getLayerList().deselectAll();
+        finish();
+        processor.undoManager->clearUndoHistory();
+    }
+
     Thudra3AudioProcessor processor;
     plvq::PluginEditor editor { processor };
     std::unique_ptr<GeneratorPane> page;
@@ -232,15 +240,12 @@ BENCHMARK(layerListGroupAll)->Unit(benchmark::kMillisecond);
 void layerListSelectAll(benchmark::State& state)
 {
     LayerListOf500 fixture;
-    auto* undo = fixture.processor.undoManager.get();
     for (auto _ : state)
     {
         fixture.page->getLayerList().selectAll();
         fixture.finish();
         state.PauseTiming();
-        fixture.page->getLayerList().deselectAll();
-        fixture.finish();
-        undo->clearUndoHistory();
+        fixture.deselectAll();
         state.ResumeTiming();
     }
 }
@@ -264,9 +269,7 @@ void layerListSelectAllRebindingEachChange(benchmark::State& state)
         }
         fixture.finish();
         state.PauseTiming();
-        fixture.page->getLayerList().deselectAll();
-        fixture.finish();
-        undo->clearUndoHistory();
+        fixture.deselectAll();
         state.ResumeTiming();
     }
 }

@@ -163,13 +163,13 @@ void LayerFilterPane::applyTypeRule()
     bool mixed = false;
     const auto type = static_cast<int>(filterTrees.getProperty(idType, mixed));
     using Flags = Filter::TypeFlags;
-    const auto flags = mixed ? (Flags::usesBandwidth | Flags::usesGain | Flags::usesPoles) : capabilitiesForType(type);
+    const auto capabilities = mixed ? (Flags::usesBandwidth | Flags::usesGain | Flags::usesPoles) : capabilitiesForType(type);
 
-    typeAllowsFrequency = (flags & Flags::noFrequency) == 0;
-    gainKnob->setEnabled((flags & Flags::usesGain) != 0);
-    polesKnob->setEnabled((flags & Flags::usesPoles) != 0);
-    widthKnob->setEnabled((flags & Flags::usesBandwidth) != 0);
-    poleRange = (flags & Flags::evenPoles) != 0 ? static_cast<const ParameterRange*>(&rangeFilterPolesEven)
+    typeAllowsFrequency = (capabilities & Flags::noFrequency) == 0;
+    gainKnob->setEnabled((capabilities & Flags::usesGain) != 0);
+    polesKnob->setEnabled((capabilities & Flags::usesPoles) != 0);
+    widthKnob->setEnabled((capabilities & Flags::usesBandwidth) != 0);
+    poleRange = (capabilities & Flags::evenPoles) != 0 ? static_cast<const ParameterRange*>(&rangeFilterPolesEven)
                                                 : static_cast<const ParameterRange*>(&rangeFilterPoles);
     polesKnob->attach(filterTrees, idPoles, poleRange, undo());
     updateFrequencyKnob();
