@@ -220,6 +220,85 @@ TEST_F(EditorLifetimeTest, EveryPageOpensPaintsAndClosesManyTimesBesideASecondIn
     EXPECT_EQ(static_cast<int>(second.paramsTree[plvq::idEditorsOpen]), 0);
 }
 
+/** The saved state as lines of text: what a host would store, without the run-time values. */
+juce::StringArray savedState(Thudra3AudioProcessor& owner)
+{
+    juce::MemoryBlock chunk;
+    owner.getStateInformation(chunk);
+    return juce::StringArray::fromLines(juce::ValueTree::readFromData(chunk.getData(), chunk.getSize()).toXmlString());
+}
+
+/** The lines that differ between two states, with the lines the same at both ends left out. */
+juce::String changedLines(const juce::StringArray& before, const juce::StringArray& after)
+{
+    int head = 0;
+    while (head < before.size() && head < after.size() && before[head] == after[head])
+        ++head;
+    int tail = 0;
+    while (tail < before.size() - head && tail < after.size() - head
+           && before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+        ++tail;
+    juce::String text;
+    for (int i = head; i < before.size() - tail; ++i)
+        text << "- " << before[i] << "\n";
+    for (int i = head; i < after.size() - tail; ++i)
+        text << "+ " << after[i] << "\n";
+    return text;
+}
+
+TEST_F(EditorLifetimeTest, OpeningOrRebuildingAnyPageWritesNothingAndLeavesNoUndoStep)
+{
+    // Stored views that start before 0, as the envelope keys make them, taken in turns by the pages.
+    const std::pair<double, double> storedViews[] = { { -40.0, 360.0 }, { -100.0, 20000.0 } };
+    auto view = root().getChildWithName(idSampler).getChildWithName(plvq::idParams).getOrCreateChildWithName(
+        plvq::idVisRange, nullptr);
+    // Past the wrapper's size re-assert, and long enough for every notification posted by then.
+    const auto settleFrom = [](juce::uint32 openedAtMs)
+    {
+        testing_support::runMessageLoopFor(
+            plvq::ScalablePluginEditor::reassertDelayMs + 20
+            - static_cast<int>(juce::Time::getMillisecondCounter() - openedAtMs));
+    };
+    int turn = 0;
+    for (const auto& page : views)
+    {
+        const auto [viewMin, viewMax] = storedViews[turn++ % 2];
+        SCOPED_TRACE(juce::String(page.name) + " view " + juce::String(viewMin) + ".." + juce::String(viewMax));
+        eqParams().setProperty(plvq::idVisible, page.detector, nullptr);
+        select(page.selection);
+        params().setProperty(idSoundEditTab, page.soundPage, nullptr);
+        view.setProperty(plvq::idMin, viewMin, nullptr).setProperty(plvq::idMax, viewMax, nullptr);
+        undoManager().clearUndoHistory();
+        const auto before = savedState(*processor);
+
+        auto openedAtMs = juce::Time::getMillisecondCounter();
+        wrapper = open(*processor);
+        if (page.settings)
+            editor().showSettingsPage();
+        testing_support::paintToImage(*wrapper);
+        settleFrom(openedAtMs);
+        EXPECT_EQ(changedLines(before, savedState(*processor)), "") << "opening";
+        EXPECT_FALSE(undoManager().canUndo()) << "opening";
+
+        // Rebuilt as a colour-scheme change rebuilds it, on the same page.
+        auto* old = wrapper->getInnerEditor();
+        openedAtMs = juce::Time::getMillisecondCounter();
+        wrapper->replaceInnerEditorSoon([this, &page]
+        {
+            auto rebuilt = std::make_unique<Thudra3GUI>(*processor);
+            if (page.settings)
+                rebuilt->showSettingsPage();
+            return std::unique_ptr<juce::AudioProcessorEditor>(std::move(rebuilt));
+        });
+        ASSERT_TRUE(testing_support::runMessageLoopUntil([&] { return wrapper->getInnerEditor() != old; }, 5000));
+        testing_support::paintToImage(*wrapper);
+        settleFrom(openedAtMs);
+        EXPECT_EQ(changedLines(before, savedState(*processor)), "") << "rebuilding";
+        EXPECT_FALSE(undoManager().canUndo()) << "rebuilding";
+        wrapper.reset();
+    }
+}
+
 /** A menu item whose work waits for a deferred call (so that the menu is gone first). */
 struct DeferringItem
 {

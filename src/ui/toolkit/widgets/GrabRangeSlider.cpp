@@ -18,8 +18,10 @@ GrabRangeSlider::GrabRangeSlider(const juce::String& name)
     setSliderStyle(juce::Slider::TwoValueHorizontal);
     setTextBoxStyle(juce::Slider::NoTextBox, true, 0, 0);
     setRange(0.0, 1.0, 0.0);
-    setMaxValue(0.75, juce::sendNotificationAsync, false);
-    setMinValue(0.25, juce::sendNotificationAsync, false);
+    // Silently: a start-up report would reach the owner's listener after it has shown its stored
+    // range, as if the user had moved the slider there, and write that range clamped to 0..1.
+    setMaxValue(0.75, juce::dontSendNotification, false);
+    setMinValue(0.25, juce::dontSendNotification, false);
     minimumWidth = 0.1f;
 }
 
