@@ -43,10 +43,13 @@ EnvelopeEditor::EnvelopeEditor(plvq::PluginEditor* editor) : plvq::PluginCompone
     setAxis(valueAxis, 0.0f, 1.0f, (float) getHeight() - margin, margin);
     setAxis(referenceAxis, 0.0f, 1.0f, (float) getHeight() - margin, margin);
     setWantsKeyboardFocus(true);
+    envelopeTrees.addListener(this);
 }
 
 EnvelopeEditor::~EnvelopeEditor()
 {
+    envelopeTrees.removeListener(this);
+    cancelPendingUpdate();
     for (auto* list : { &curveHandles2, &curveHandles1, &pointHandles, &boxHandles })
         while (!list->isEmpty())
             list->removeLast();
@@ -178,6 +181,33 @@ void EnvelopeEditor::valueTreeChildOrderChanged(juce::ValueTree&, int, int)
 {
     updateHandles();
     repaint();
+}
+
+void EnvelopeEditor::multiValueTreePropertyChanged(MultiValueTree&, juce::ValueTree&, const juce::Identifier& property)
+{
+    // The mode ignores the point selection and the time reference.
+    if (property != plvq::idSelected && property != plvq::idPitchTrack)
+        triggerAsyncUpdate();
+}
+
+void EnvelopeEditor::multiValueTreeChildAdded(MultiValueTree&, juce::ValueTree&, juce::ValueTree&)
+{
+    triggerAsyncUpdate();
+}
+
+void EnvelopeEditor::multiValueTreeChildRemoved(MultiValueTree&, juce::ValueTree&, juce::ValueTree&)
+{
+    triggerAsyncUpdate();
+}
+
+void EnvelopeEditor::handleAsyncUpdate()
+{
+    // Decided once the writes are over: an edit or an undo changes the trees one after another,
+    // and half-way through they differ although they end up alike.
+    if (plvq::envelopesEditableTogether(trees()) != editable)
+        setEnvelopeTrees(envelopeTrees, referenceTrees, viewRangeTree);
+    else if (!editable)
+        repaint();
 }
 
 void EnvelopeEditor::resized()

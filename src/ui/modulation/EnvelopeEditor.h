@@ -21,13 +21,19 @@
     in which a click selects layers and a double click copies one envelope onto the others.
 
     Only the first tree drives the handles; the graph listens to it and to the view-range node.
+    Any change in any bound tree (an undo, a preset, an edit from another page) decides the mode
+    again once the change is complete, so the graph never edits trees that no longer match.
     Handles are pooled: a rebuild creates or deletes only the difference. A point or box drag
     rebuilds every step from the snapshot taken at the press. The implementation is split by
     concern: binding and handles (EnvelopeEditor.cpp), drawing, pointer and keys, dragging, the menu
     and its actions.
 
     Times in ms, values 0..1, pixels in the graph's own coordinates. Message thread only. */
-class EnvelopeEditor : public GraphDisplay, public plvq::PluginComponent, public plvq::GraphHandleListener
+class EnvelopeEditor : public GraphDisplay,
+                       public plvq::PluginComponent,
+                       public plvq::GraphHandleListener,
+                       public MultiValueTree::Listener,
+                       private juce::AsyncUpdater
 {
 public:
     explicit EnvelopeEditor(plvq::PluginEditor* editor);
@@ -49,6 +55,12 @@ public:
     void valueTreeChildAdded(juce::ValueTree& parent, juce::ValueTree& child) override;
     void valueTreeChildRemoved(juce::ValueTree& parent, juce::ValueTree& child, int index) override;
     void valueTreeChildOrderChanged(juce::ValueTree& parent, int oldIndex, int newIndex) override;
+
+    void multiValueTreePropertyChanged(MultiValueTree& source, juce::ValueTree& node,
+                                       const juce::Identifier& property) override;
+    void multiValueTreeChildAdded(MultiValueTree& source, juce::ValueTree& parent, juce::ValueTree& child) override;
+    void multiValueTreeChildRemoved(MultiValueTree& source, juce::ValueTree& parent, juce::ValueTree& child) override;
+    bool wantsChangesWhileMixed() override { return true; }
 
     //==============================================================================
     // Drawing
@@ -160,6 +172,8 @@ public:
     static constexpr int layerClickDelayMs = 300;
 
 private:
+    /** Decides the mode again; binds anew when it changed, else repaints the overview. */
+    void handleAsyncUpdate() override;
     juce::UndoManager* undoManager() const;
     plvq::EnvelopeTrees trees() const { return envelopeTrees.getTrees(); }
     int numPoints() const { return envelopeData.getNumStages(); }

@@ -69,6 +69,65 @@ TEST_F(EnvelopeEditorTest, BindingDecidesTheModeAndHandlesArePooled)
     EXPECT_TRUE(nearColour(image.getPixelAt(200, 100), juce::Colour(background)));
 }
 
+TEST_F(EnvelopeEditorTest, ModeFollowsEveryChangeOfAnyBoundTree)
+{
+    struct Case
+    {
+        const char* name;
+        bool startAlike; // the first envelope copied onto the second by a double click first
+        std::function<void(juce::ValueTree& second)> change;
+        bool editableAfter;
+    };
+    const auto chooseItem = [this](const char* text) { EXPECT_TRUE(choose(graph->createContextMenu(), text)); };
+    const auto undoToTheOverview = [this]
+    {
+        undoManager().undo();
+        ASSERT_TRUE(testing_support::runMessageLoopUntil([this] { return ! graph->editable; }, 1000));
+    };
+    const Case cases[] = {
+        { "undo of the copy", true, [&](juce::ValueTree&) { undoToTheOverview(); }, false },
+        { "redo of the copy", true, [&](juce::ValueTree&) { undoToTheOverview(), undoManager().redo(); }, true },
+        { "an edit from another page", true,
+          [](juce::ValueTree& second) { stageOf(second, 2).setProperty(plvq::idTarget, 0.9, nullptr); }, false },
+        { "\"adsr\" in the overview", false, [&](juce::ValueTree&) { chooseItem("adsr"); }, true },
+        { "\"reset envelopes\" in the overview", false, [&](juce::ValueTree&) { chooseItem("reset envelopes"); },
+          true },
+        { "an edit from another page that makes them alike", false,
+          [](juce::ValueTree& second) { stageOf(second, 1).setProperty(plvq::idDuration, 120.0, nullptr); }, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        data.removeAllChildren(nullptr);
+        data.appendChild(viewRange, nullptr);
+        auto first = addLayer(makeEnvelope(plvq::idEnvMod, 0.0, { { 1.0, 120.0 }, { 0.5, 100.0 }, { 0.0, 200.0 } }));
+        auto second = addLayer(makeEnvelope(plvq::idEnvMod, 0.0, { { 1.0, 300.0 }, { 0.5, 100.0 }, { 0.0, 200.0 } }));
+        bind({ first, second });
+        ASSERT_FALSE(graph->editable);
+        if (c.startAlike)
+        {
+            // A double click on the first curve copies it onto the second, as one undo step.
+            graph->highlightedCurves = { true, false };
+            graph->mouseDoubleClick(testing_support::MouseInput(*graph).event({ 60.0f, 100.0f }, {}, 2));
+            undoManager().beginNewTransaction();
+            ASSERT_TRUE(graph->editable);
+        }
+        c.change(second);
+        EXPECT_TRUE(testing_support::runMessageLoopUntil([&] { return graph->editable == c.editableAfter; }, 1000));
+        EXPECT_EQ(graph->pointHandles.size(), c.editableAfter ? plvq::EnvelopeData(first).getNumStages() : 0);
+
+        // The user then drags the second point, where the graph offers it: only alike envelopes
+        // take the drag, and they stay alike.
+        const auto secondBefore = testing_support::pointTimes(second);
+        if (graph->pointHandles.size() > 1)
+            dragHandle(graph->pointHandles[1], { graph->pointHandles[1]->position + juce::Point<float>(8.0f, 0.0f) });
+        if (c.editableAfter)
+            EXPECT_TRUE(plvq::envelopesAlike(first, second));
+        else
+            EXPECT_EQ(testing_support::pointTimes(second), secondBefore) << "the drag reached the second envelope";
+    }
+}
+
 TEST_F(EnvelopeEditorTest, HandlesSitAtTheirPointsInStackingOrder)
 {
     auto envelope = addLayer(makeEnvelope(plvq::idEnvMod, 0.0, { { 1.7, 250.0 }, { 0.5, 250.0 } }));
