@@ -3,6 +3,7 @@
 #include "processor/Thudra3AudioProcessor.h"
 
 #include "dsp/filters/ThudraFilterFactory.h"
+#include "frame/EnvelopeViewSettings.h"
 #include "frame/FilterTree.h"
 #include "frame/ParameterHeader.h"
 
@@ -153,8 +154,8 @@ void Thudra3AudioProcessor::createStateTree()
     visRange.setProperty(idMin, 0, nullptr);
     visRange.setProperty(idMax, 1000, nullptr);
     samplerParams.appendChild(visRange, nullptr);
-    samplerParams.setProperty(idShowRefEnv, true, nullptr);
-    samplerParams.setProperty(idShowEnvNumbers, false, nullptr);
+    samplerParams.setProperty(idShowRefEnv, envelopeviewsettings::showReferenceByDefault, nullptr);
+    samplerParams.setProperty(idShowEnvNumbers, envelopeviewsettings::showNumbersByDefault, nullptr);
 
     // 7. The sample pool follows the layer list from here on, so that every state loaded later,
     // the initial one included, gives its layers their sounds.

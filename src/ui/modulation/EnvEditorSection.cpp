@@ -1,6 +1,7 @@
 #include "ui/modulation/EnvEditorSection.h"
 
 #include "frame/ColourKeys.h"
+#include "frame/EnvelopeViewSettings.h"
 #include "frame/LibraryKeys.h"
 #include "frame/ProductKeys.h"
 #include "ui/modulation/EnvelopeAmountConversion.h"
@@ -169,8 +170,6 @@ EnvEditorSection::~EnvEditorSection()
     settingsTree.removeListener(this);
     viewRangeSlider->removeListener(this);
     targetCombo->removeListener(this);
-    numbersButton->getToggleStateValue().referTo(juce::Value());
-    referenceButton->getToggleStateValue().referTo(juce::Value());
     // The graph goes first; the button drivers, declared last, go before the buttons they drive.
     envelopeEditor.reset();
 }
@@ -230,10 +229,13 @@ bool EnvEditorSection::keyPressed(const juce::KeyPress& key)
 //==============================================================================
 void EnvEditorSection::bindSettingToggle(juce::TextButton& button, const juce::Identifier& property)
 {
-    if (settingsTree.isValid())
-        button.getToggleStateValue().referTo(settingsTree.getPropertyAsValue(property, undoManager(), false));
-    else
-        button.getToggleStateValue().referTo(juce::Value());
+    // Not through a juce::Value on the property: that reads a missing setting as off, while the
+    // graph draws by the setting's default.
+    button.onClick = [this, &button, property]
+    {
+        if (settingsTree.isValid())
+            settingsTree.setProperty(property, button.getToggleState(), undoManager());
+    };
     valueTreePropertyChanged(settingsTree, property);
 }
 
@@ -306,8 +308,8 @@ void EnvEditorSection::valueTreePropertyChanged(juce::ValueTree& tree, const juc
                                               : nullptr;
     if (flag == nullptr)
         return;
-    const auto fallback = property == idShowRefEnv;
-    const auto value = static_cast<bool>(settingsTree.getProperty(property, fallback));
+    const auto value = envelopeviewsettings::read(settingsTree, property);
+    (property == idShowRefEnv ? referenceButton : numbersButton)->setToggleState(value, juce::dontSendNotification);
     if (value != *flag)
     {
         *flag = value;

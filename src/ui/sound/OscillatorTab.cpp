@@ -1,6 +1,7 @@
 #include "ui/sound/OscillatorTab.h"
 
 #include "frame/ColourKeys.h"
+#include "frame/EnvelopeViewSettings.h"
 #include "frame/LibraryKeys.h"
 #include "frame/ProductKeys.h"
 #include "frame/ProductRanges.h"
@@ -132,7 +133,7 @@ void OscillatorTab::multiValueTreePropertyChanged(MultiValueTree&, juce::ValueTr
     if (property != idGain || allSynths)
         return;
     const auto samplerParams = getPluginSubTree(idSampler, idParams);
-    if (static_cast<bool>(samplerParams.getProperty(idShowRefEnv, false)))
+    if (envelopeviewsettings::read(samplerParams, idShowRefEnv))
         volumeEnvelope->repaint();
 }
 

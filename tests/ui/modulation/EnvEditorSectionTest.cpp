@@ -354,6 +354,49 @@ TEST_F(EnvEditorSectionTest, DisplayTogglesFollowTheSettings)
     EXPECT_TRUE(section->getReferenceButton().getToggleState());
 }
 
+TEST_F(EnvEditorSectionTest, DisplayTogglesShowWhatTheGraphDrawsAlsoWithoutTheSetting)
+{
+    addLayer(idSynth1, 1, 30.0);
+    makeSection(true);
+    struct Case
+    {
+        const char* name;
+        juce::var reference, numbers; // void: the settings node lacks it
+        bool referenceShown, numbersShown;
+    };
+    const Case cases[] = {
+        { "neither setting", {}, {}, true, false },
+        { "both on", true, true, true, true },
+        { "both off", false, false, false, false },
+    };
+    auto& graph = section->getEnvelopeEditor();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (const auto& [key, value] : { std::pair { idShowRefEnv, c.reference }, { idShowEnvNumbers, c.numbers } })
+            if (value.isVoid())
+                samplerParams().removeProperty(key, nullptr);
+            else
+                samplerParams().setProperty(key, value, nullptr);
+        bind();
+        testing_support::runMessageLoopFor(10);
+        EXPECT_EQ(graph.showReference, c.referenceShown);
+        EXPECT_EQ(section->getReferenceButton().getToggleState(), c.referenceShown);
+        EXPECT_EQ(graph.showNumbers, c.numbersShown);
+        EXPECT_EQ(section->getNumbersButton().getToggleState(), c.numbersShown);
+
+        // A click turns the shown state over, in the graph and in the setting, as one undo step.
+        testing_support::UndoSnapshot undo(samplerParams(), undoManager());
+        section->getReferenceButton().triggerClick();
+        testing_support::runMessageLoopFor(20);
+        EXPECT_EQ(samplerParams()[idShowRefEnv], juce::var(! c.referenceShown));
+        EXPECT_EQ(graph.showReference, ! c.referenceShown);
+        EXPECT_EQ(section->getReferenceButton().getToggleState(), ! c.referenceShown);
+        EXPECT_TRUE(undo.oneUndoRestores());
+        EXPECT_EQ(graph.showReference, c.referenceShown);
+    }
+}
+
 TEST_F(EnvEditorSectionTest, PolarityAndTimeButtonsWriteEveryLayer)
 {
     auto a = addLayer(idSample, 1, 30.0);
