@@ -311,6 +311,9 @@ void EnvelopeEditor::placeSelectionBox()
         selectionBox->value = { timeAxis.toValue(box.toFloat().getCentreX()),
                                 valueAxis.toValue(box.toFloat().getCentreY()) };
         selectionBox->updatePosition();
+        // The box takes its bounds as they are: centred on its rounded middle, a box of odd size
+        // would sit a pixel right of and below the points it frames.
+        selectionBox->setTopLeftPosition(box.getPosition());
 
         const auto frame = selectionRect.expanded(3.5f);
         for (int k = 0; k < 8; ++k)

@@ -190,6 +190,31 @@ TEST_F(EnvelopeEditorTest, SelectionBoxShowsByTheSelectionsExtent)
     EXPECT_EQ(shownBoxHandles(), "");
 }
 
+TEST_F(EnvelopeEditorTest, SelectionBoxCoversTheSelectionGrownBy5PixelsWhateverItsSize)
+{
+    // Points at 0, 100, 126.25, 300 ms (x 4, 44, 54.5, 124) with the values 0, 0.5, 0.7525, 0.2
+    // (y 204, 104, 53.5, 164): boxes of odd and even widths and heights.
+    auto envelope = addLayer(makeEnvelope(plvq::idEnvMod, 0.0, { { 0.5, 100.0 }, { 0.7525, 26.25 }, { 0.2, 173.75 } }));
+    bind({ envelope });
+    const struct
+    {
+        std::initializer_list<int> points;
+        juce::Rectangle<int> box;
+    } cases[] = {
+        { { 1, 2 }, { 39, 48, 21, 61 } },   // odd width, odd height
+        { { 1, 3 }, { 39, 99, 90, 70 } },   // even, even
+        { { 0, 2 }, { -1, 48, 61, 161 } },  // odd, odd
+        { { 2, 3 }, { 49, 48, 80, 121 } },  // even, odd
+    };
+    for (const auto& c : cases)
+    {
+        plvq::selectAllPoints({ envelope }, false, nullptr);
+        select(envelope, c.points);
+        EXPECT_EQ(graph->selectionRect.expanded(5.0f).getSmallestIntegerContainer(), c.box);
+        EXPECT_EQ(graph->selectionBox->getBounds(), c.box);
+    }
+}
+
 TEST_F(EnvelopeEditorTest, ViewLimitTellsTheViewRangeOnlyWhenItChanges)
 {
     auto envelope = addLayer(makeEnvelope(plvq::idEnvMod, 0.0, { { 1.0, 400.0 } }));
