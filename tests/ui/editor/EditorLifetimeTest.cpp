@@ -1,5 +1,6 @@
 #include "frame/LibraryKeys.h"
 #include "frame/ProductKeys.h"
+#include "frame/TreeUtilities.h"
 #include "generator/sample/SampleWavEncoding.h"
 #include "support/MessageLoop.h"
 #include "ui/editor/Thudra3GUI.h"
@@ -220,12 +221,15 @@ TEST_F(EditorLifetimeTest, EveryPageOpensPaintsAndClosesManyTimesBesideASecondIn
     EXPECT_EQ(static_cast<int>(second.paramsTree[plvq::idEditorsOpen]), 0);
 }
 
-/** The saved state as lines of text: what a host would store, without the run-time values. */
-juce::StringArray savedState(Thudra3AudioProcessor& owner)
+/** The whole data tree as lines of text, without the values that the processor's timer refreshes
+    while an editor is open (the display blobs, the time stamp, the count of open editors). */
+juce::StringArray stateLines(Thudra3AudioProcessor& owner)
 {
-    juce::MemoryBlock chunk;
-    owner.getStateInformation(chunk);
-    return juce::StringArray::fromLines(juce::ValueTree::readFromData(chunk.getData(), chunk.getSize()).toXmlString());
+    auto copy = owner.stateTree.createCopy();
+    plvq::removePropertyRecursive(copy, plvq::idVd, nullptr);
+    for (const auto* key : { &plvq::idTimestamp, &plvq::idEditorsOpen })
+        copy.getChildWithName(plvq::idParams).removeProperty(*key, nullptr);
+    return juce::StringArray::fromLines(copy.toXmlString());
 }
 
 /** The lines that differ between two states, with the lines the same at both ends left out. */
@@ -269,7 +273,7 @@ TEST_F(EditorLifetimeTest, OpeningOrRebuildingAnyPageWritesNothingAndLeavesNoUnd
         params().setProperty(idSoundEditTab, page.soundPage, nullptr);
         view.setProperty(plvq::idMin, viewMin, nullptr).setProperty(plvq::idMax, viewMax, nullptr);
         undoManager().clearUndoHistory();
-        const auto before = savedState(*processor);
+        const auto before = stateLines(*processor);
 
         auto openedAtMs = juce::Time::getMillisecondCounter();
         wrapper = open(*processor);
@@ -277,7 +281,7 @@ TEST_F(EditorLifetimeTest, OpeningOrRebuildingAnyPageWritesNothingAndLeavesNoUnd
             editor().showSettingsPage();
         testing_support::paintToImage(*wrapper);
         settleFrom(openedAtMs);
-        EXPECT_EQ(changedLines(before, savedState(*processor)), "") << "opening";
+        EXPECT_EQ(changedLines(before, stateLines(*processor)), "") << "opening";
         EXPECT_FALSE(undoManager().canUndo()) << "opening";
 
         // Rebuilt as a colour-scheme change rebuilds it, on the same page.
@@ -293,7 +297,7 @@ TEST_F(EditorLifetimeTest, OpeningOrRebuildingAnyPageWritesNothingAndLeavesNoUnd
         ASSERT_TRUE(testing_support::runMessageLoopUntil([&] { return wrapper->getInnerEditor() != old; }, 5000));
         testing_support::paintToImage(*wrapper);
         settleFrom(openedAtMs);
-        EXPECT_EQ(changedLines(before, savedState(*processor)), "") << "rebuilding";
+        EXPECT_EQ(changedLines(before, stateLines(*processor)), "") << "rebuilding";
         EXPECT_FALSE(undoManager().canUndo()) << "rebuilding";
         wrapper.reset();
     }
