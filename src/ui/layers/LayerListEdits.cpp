@@ -90,6 +90,22 @@ bool formGroupOnLayer(juce::ValueTree target, const std::vector<juce::ValueTree>
     return true;
 }
 
+std::vector<juce::ValueTree> selectedGroupsAndLayers(const juce::ValueTree& list)
+{
+    std::vector<juce::ValueTree> nodes;
+    for (const auto& child : list)
+    {
+        const bool isGroup = child.hasType(idSGroup);
+        if ((isGroup || isLayerNode(child)) && isSelected(child))
+            nodes.push_back(child);
+        if (isGroup)
+            for (const auto& member : child)
+                if (isLayerNode(member) && isSelected(member))
+                    nodes.push_back(member);
+    }
+    return nodes;
+}
+
 int duplicateNodes(const std::vector<juce::ValueTree>& nodes, juce::UndoManager* undo)
 {
     int copies = 0;

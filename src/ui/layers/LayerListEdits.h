@@ -34,6 +34,10 @@ bool moveNodesInto(juce::ValueTree target, int insertIndex, const std::vector<ju
     target is not directly in a list or the move would nest a group. */
 bool formGroupOnLayer(juce::ValueTree target, const std::vector<juce::ValueTree>& nodes, juce::UndoManager* undo);
 
+/** The groups and layers of list whose "selected" is true, in tree order (a group before its
+    layers); the selection the list's edits act on. */
+std::vector<juce::ValueTree> selectedGroupsAndLayers(const juce::ValueTree& list);
+
 /** Puts a copy of each node (without "storage" anywhere in it) right after it, deselecting the
     source and everything in it; nodes without a parent or inside a selected group are skipped.
     Returns the number of copies made. */

@@ -135,6 +135,9 @@ void SelectableTreeItem::refreshSubItems()
                 item = new SampleListSample(child, undoManager);
             item->setSelected(static_cast<bool>(child.getProperty(idSelected, false)), false,
                               juce::dontSendNotification);
+            // A closed group gets the items of its layers too: JUCE's click rules (a plain click
+            // deselects every other item) reach only items that exist.
+            item->refreshSubItems();
             item->followCollapsed();
             addSubItem(item, index);
         }
@@ -209,14 +212,8 @@ void SelectableTreeItem::paintHighlight(juce::Graphics& g, int width, int height
 
 std::vector<juce::ValueTree> getSelectedItemTrees(const juce::TreeView& treeView)
 {
-    std::vector<juce::ValueTree> nodes;
-    if (treeView.getRootItem() == nullptr)
-        return nodes;
-    const auto count = treeView.getNumSelectedItems();
-    for (int i = 0; i < count; ++i)
-        if (auto* item = dynamic_cast<SelectableTreeItem*>(treeView.getSelectedItem(i)))
-            nodes.push_back(item->getNode());
-    return nodes;
+    auto* root = dynamic_cast<const SelectableTreeItem*>(treeView.getRootItem());
+    return root != nullptr ? selectedGroupsAndLayers(root->getNode()) : std::vector<juce::ValueTree> {};
 }
 
 void restoreScrollPosition(juce::TreeView& treeView, int scrollY)

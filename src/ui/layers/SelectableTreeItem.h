@@ -75,8 +75,9 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SelectableTreeItem)
 };
 
-/** The nodes of the tree view's selected items in tree order (a parent before its sub-items);
-    empty without a root item. */
+/** The selected groups and layers under the tree view's root item, in tree order (a group before
+    its layers), read from the nodes: a layer in a closed group counts whether or not its row was
+    ever built. Empty without a root item. */
 std::vector<juce::ValueTree> getSelectedItemTrees(const juce::TreeView& treeView);
 
 /** Sets the tree view's scroll position, once its rows are laid out again after a change. */

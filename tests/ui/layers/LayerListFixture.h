@@ -60,6 +60,13 @@ protected:
     void makeDisplay(const juce::String& text = {})
     {
         fillList(list(), text);
+        reopenDisplay();
+    }
+
+    /** Builds the list view again over the list as it is, as reopening the editor does. */
+    void reopenDisplay()
+    {
+        display.reset();
         display = std::make_unique<plvq::SampleListDisplay>(editor.get());
         editor->addAndMakeVisible(*display);
         display->setBounds(0, 0, 180, 240);

@@ -1,5 +1,6 @@
 #include "frame/LayerListDragDescriptions.h"
 #include "ui/layers/LayerListFixture.h"
+#include "ui/support/MenuItems.h"
 #include "ui/support/MouseInput.h"
 
 using testing_support::LayerListTest;
@@ -180,5 +181,57 @@ TEST_F(LayerListTest, RightClicksOnRowsReachTheListAndTheUniqueNameIsTypeAndLabe
     ASSERT_EQ(rightClicks.positions.size(), 1);
     EXPECT_EQ(rightClicks.positions[0], rowCentre(item("L2")).toInt());
     display->getTreeView().listener = display.get();
+}
+
+TEST_F(LayerListTest, SelectionEditsReachLayersHiddenInAClosedGroup)
+{
+    // L1 was selected in the open group, the group was closed and the editor opened again: L1 has
+    // no row now, but it is part of the selection the list's edits act on.
+    const auto ctrl = juce::ModifierKeys::ctrlModifier;
+    struct Case
+    {
+        const char* edit;
+        std::function<void()> run;
+        const char* after;
+    };
+    const auto menu = [this](const char* text)
+    {
+        return [this, text]
+        {
+            const auto layerMenu = display->createLayerMenu();
+            const auto* menuItem = testing_support::findMenuItem(layerMenu, text);
+            ASSERT_NE(menuItem, nullptr);
+            EXPECT_TRUE(menuItem->isEnabled) << text;
+            testing_support::chooseMenuItem(layerMenu, text);
+        };
+    };
+    const auto key = [this](juce::KeyPress press) { return [this, press] { display->keyPressed(press); }; };
+    const Case cases[] = {
+        { "plain click on L4", [this] { MouseInput(content()).click(rowCentre(item("L4"))); },
+          "G1{L1,L2,L5},L3,L4*,L6" },
+        { "delete selection", menu("delete selection"), "G1{L2,L5},L4,L6" },
+        { "Delete", key(juce::KeyPress(juce::KeyPress::deleteKey)), "G1{L2,L5},L4,L6" },
+        { "duplicate selection", menu("duplicate selection"), "G1{L1,L1*,L2,L5},L3,L3*,L4,L6" },
+        { "Ctrl-D", key(juce::KeyPress('d', ctrl, 4)), "G1{L1,L1*,L2,L5},L3,L3*,L4,L6" },
+        { "drag between L4 and L6",
+          [this]
+          {
+              auto& view = display->getTreeView();
+              view.itemDropped({ dragDescriptionSample, &view, { 60, 49 } });
+          },
+          "G1{L2,L5},L4,L1*,L3*,L6" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.edit);
+        makeDisplay("G1{L1*,L2,L5},L3*,L4,L6");
+        node("G1").setProperty(idCollapsed, true, nullptr);
+        reopenDisplay();
+        ASSERT_EQ(item("L1"), nullptr) << "no row for the hidden layer";
+        closeTransaction();
+        c.run();
+        EXPECT_EQ(text(), juce::String(c.after));
+        display.reset();
+    }
 }
 } // namespace
