@@ -14,10 +14,11 @@ namespace
         return static_cast<bool> (node.getProperty (idSelected, false));
     }
 
-    /** Writes "selected" only where it differs, so no undo action records a non-change. */
+    /** Writes "selected" only where it differs, so no undo action records a non-change, and only
+        on layers and groups: a layer's envelopes and modulation list are no part of the selection. */
     void setSelected (juce::ValueTree node, bool value, juce::UndoManager* undoManager)
     {
-        if (isSelected (node) != value)
+        if ((isLayerNode (node) || node.hasType (idSGroup)) && isSelected (node) != value)
             node.setProperty (idSelected, value, undoManager);
     }
 } // namespace

@@ -25,9 +25,10 @@ bool isLayerNode (const juce::ValueTree& node);
     Returns the number of layers in out. */
 int collectLayers (const juce::ValueTree& list, std::vector<juce::ValueTree>& out, bool onlySelected);
 
-/** Sets "selected" to value on every child of list and on every child of those children, except
-    the node except (with all its children; pass an invalid tree for none). Writes only where the
-    value differs, so repeating a call adds no undo actions. */
+/** Sets "selected" to value on every layer and group among the children of list and the children
+    of those, except the node except (with all its children; pass an invalid tree for none). Other
+    nodes (a layer's envelopes and modulation list) are left alone. Writes only where the value
+    differs, so repeating a call adds no undo actions. */
 void setSelectedRecursive (const juce::ValueTree& list,
                            const bool& value,
                            juce::UndoManager* undoManager,

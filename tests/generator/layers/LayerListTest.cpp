@@ -115,14 +115,16 @@ TEST(LayerList, CollectingAnEmptyOrInvalidListGivesNothing)
     EXPECT_EQ(collectLayers(juce::ValueTree(), out, false), 0);
 }
 
-TEST_F(LayerListTest, SelectingAllReachesGroupsLayersAndTheLayersOwnChildren)
+TEST_F(LayerListTest, SelectingAllReachesGroupsAndLayersButNotTheLayersOwnChildren)
 {
     setSelectedRecursive(list, true, &undoManager, juce::ValueTree());
 
     std::vector<juce::ValueTree> out;
     EXPECT_EQ(collectLayers(list, out, true), 4);
     EXPECT_TRUE(static_cast<bool>(list.getChild(0)[idSelected]));
-    EXPECT_TRUE(static_cast<bool>(list.getChild(1).getChild(0)[idSelected])) << "a layer's envelope node";
+    EXPECT_FALSE(list.getChild(1).getChild(0).hasProperty(idSelected)) << "a layer's envelope node";
+    EXPECT_FALSE(list.getChild(0).getChild(2).hasProperty(idSelected)) << "a group's visible range";
+    EXPECT_FALSE(list.getChild(3).hasProperty(idSelected)) << "a node of another type";
     EXPECT_TRUE(static_cast<bool>(list.getChild(0).getChild(3)[idSelected])) << "nested group, one level down";
     EXPECT_FALSE(list.getChild(0).getChild(3).getChild(0).getChild(0).hasProperty(idSelected)) << "D's envelope";
 

@@ -179,6 +179,47 @@ TEST_F(LayerListTest, KeysAsJuceDeliversThemOnLinux)
     EXPECT_EQ(auditions.take(), "");
 }
 
+TEST_F(LayerListTest, SelectAllMarksOnlyLayersAndGroups)
+{
+    // Each layer carries its envelope and modulation nodes, as layers of a real state do.
+    const auto nodesMarkedSelected = [](const juce::ValueTree& list)
+    {
+        juce::StringArray marked;
+        std::function<void(const juce::ValueTree&)> walk = [&](const juce::ValueTree& node)
+        {
+            for (const auto& child : node)
+            {
+                if (child.hasProperty(plvq::idSelected))
+                    marked.add(child.getType().toString());
+                walk(child);
+            }
+        };
+        walk(list);
+        return marked.joinIntoString(",");
+    };
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        { "Ctrl-A", [this] { display->keyPressed(juce::KeyPress('a', juce::ModifierKeys::ctrlModifier, 1)); } },
+        { "select all", [this] { chooseMenuItem(display->createLayerMenu(), "select all"); } },
+    };
+    for (const auto& [way, selectAll] : ways)
+    {
+        SCOPED_TRACE(way);
+        makeDisplay("L1,G1{L2,Y3},Y4");
+        for (const auto* label : { "L1", "L2", "Y3", "Y4" })
+        {
+            auto layer = node(label);
+            juce::ValueTree envelope(plvq::idEnvVol);
+            envelope.appendChild(juce::ValueTree(plvq::idStages), nullptr);
+            layer.appendChild(envelope, nullptr);
+            layer.appendChild(juce::ValueTree(idModList), nullptr);
+        }
+        selectAll();
+        EXPECT_EQ(text(), "L1*,G1*{L2*,Y3*},Y4*");
+        EXPECT_EQ(nodesMarkedSelected(list()), juce::String("sample,sgroup,sample,synth1,synth1"));
+        display.reset();
+    }
+}
+
 TEST_F(LayerListTest, DeletingAGroupsLayerAndItsGroupDissolvesWhatIsLeft)
 {
     makeDisplay("L1,G1{L2*,L3},L4*");
