@@ -24,7 +24,6 @@ const char* const voiceLimitTooltip =
     "layered. **Note**: This can lead to high CPU usage.";
 
 const char* const voiceLimitItems[] = { "gate", "mono", "2", "3", "4", "5", "6", "7", "8", "inf" };
-constexpr int infItemId = 10;
 
 juce::Font captionFont(float height)
 {
@@ -152,8 +151,13 @@ LevelsTab::DryKnobMode LevelsTab::dryKnobModeFor(const juce::var& storedMode)
 
 int LevelsTab::voiceLimitItemFor(const juce::var& storedPoly)
 {
+    // Only the value an item stores ticks that item. Any other value (limits of 9 to 16 from older
+    // states, or beyond 17) reads "inf" through the text for no selection, so that choosing "inf"
+    // is a change the box reports and stores 17.
     const auto poly = plvq::layerconversion::readInt(storedPoly, -1);
-    return poly < 0 ? 0 : std::min(poly, infItemId - 1) + 1;
+    if (poly == infinitePoly)
+        return infItemId;
+    return poly >= 0 && poly < infItemId - 1 ? poly + 1 : 0;
 }
 
 int LevelsTab::polyForVoiceLimitItem(int itemId)
@@ -212,12 +216,13 @@ void LevelsTab::comboBoxChanged(juce::ComboBox* box)
 {
     if (box != &voiceLimitBox || ! samplerParams.isValid())
         return;
-    // The box's change messages arrive asynchronously: one that finds the box showing the stored
-    // value again (a preset loaded in between, or "inf" over a stored 12) writes nothing.
+    // The box's change messages arrive asynchronously: one that finds the stored value equal to
+    // the chosen item's (a preset loaded in between), or no item chosen, writes nothing.
     const auto id = voiceLimitBox.getSelectedId();
-    if (id == voiceLimitItemFor(samplerParams.getProperty(idPoly)))
+    const auto poly = polyForVoiceLimitItem(id);
+    if (id < 1 || poly == plvq::layerconversion::readInt(samplerParams.getProperty(idPoly), -1))
         return;
-    samplerParams.setProperty(idPoly, polyForVoiceLimitItem(id), getUndoManager());
+    samplerParams.setProperty(idPoly, poly, getUndoManager());
 }
 
 void LevelsTab::resized()

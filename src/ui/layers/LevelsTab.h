@@ -54,8 +54,8 @@ public:
     /** The dry knob's mode for a stored "dryWetMode": 0 sum, anything else blend. */
     static DryKnobMode dryKnobModeFor(const juce::var& storedMode);
 
-    /** The voice-limit item (1 "gate" .. 10 "inf") that shows a stored "poly": "poly" + 1, every
-        value from 9 on showing "inf"; 0 (no item, the box reads "inf") for a negative value. Any
+    /** The voice-limit item (1 "gate" .. 10 "inf") that shows a stored "poly": "poly" + 1 for 0 to
+        8, the "inf" item for 17; 0 (no item, the box reads "inf") for every other value. Any
         stored form is read safely (texts, doubles far outside the int range). */
     static int voiceLimitItemFor(const juce::var& storedPoly);
     /** The "poly" an item stands for: its id - 1, "inf" being 17; 0 for ids of 0 or less. */
@@ -64,6 +64,7 @@ public:
     static constexpr int initialWidth = 428;
     static constexpr int initialHeight = 240;
     static constexpr int columnWidth = 112; ///< the right column, at any page size
+    static constexpr int infItemId = 10;    ///< the voice-limit box's "inf" item, its last
     static constexpr int infinitePoly = 17; ///< the stored "poly" of the "inf" item
 
     // The children, in the order of construction.

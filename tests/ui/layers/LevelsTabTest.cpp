@@ -190,9 +190,9 @@ TEST_F(LevelsTabTest, VoiceLimitShowsAndStoresPoly)
         const char* text;
     };
     const Shown shown[] = {
-        { 8, 9, "8" },        { 0, 1, "gate" },   { 1, 2, "mono" },    { 2, 3, "2" },       { 12, 10, "inf" },
-        { 17, 10, "inf" },    { 9, 10, "inf" },   { -1, 0, "inf" },    { "3", 4, "3" },     { 7.9, 8, "7" },
-        { 1.0e300, 10, "inf" }, { -1.0e300, 0, "inf" }, { std::numeric_limits<double>::quiet_NaN(), 0, "inf" },
+        { 8, 9, "8" },        { 0, 1, "gate" },   { 1, 2, "mono" },    { 2, 3, "2" },       { 12, 0, "inf" },
+        { 17, 10, "inf" },    { 9, 0, "inf" },    { -1, 0, "inf" },    { "3", 4, "3" },     { 7.9, 8, "7" },
+        { 1.0e300, 0, "inf" }, { -1.0e300, 0, "inf" }, { std::numeric_limits<double>::quiet_NaN(), 0, "inf" },
     };
     auto& p = makePage();
     for (const auto& s : shown)
@@ -227,16 +227,40 @@ TEST_F(LevelsTabTest, VoiceLimitShowsAndStoresPoly)
         ASSERT_TRUE(undoManager().redo());
     }
 
-    // A change message that finds the box showing the stored value again writes nothing: "inf"
-    // over a stored 12 keeps the 12.
-    samplerParams().setProperty(idPoly, 12, nullptr);
-    undoManager().clearUndoHistory();
-    p.comboBoxChanged(&p.voiceLimitBox);
-    EXPECT_EQ(static_cast<int>(samplerParams()[idPoly]), 12);
-    EXPECT_FALSE(undoManager().canUndo());
+    // A change message that finds the stored value equal to the item's, or no item chosen (a
+    // stored 12), writes nothing.
+    for (const auto stored : { 8, 12 })
+    {
+        samplerParams().setProperty(idPoly, stored, nullptr);
+        undoManager().clearUndoHistory();
+        p.comboBoxChanged(&p.voiceLimitBox);
+        EXPECT_TRUE(samplerParams()[idPoly].equalsWithSameType(stored));
+        EXPECT_FALSE(undoManager().canUndo());
+    }
 
     for (const auto& [id, stored] : { std::pair { 0, 0 }, { -3, 0 }, { 11, 17 }, { 10, 17 }, { 3, 2 } })
         EXPECT_EQ(LevelsTab::polyForVoiceLimitItem(id), stored) << id;
+}
+
+TEST_F(LevelsTabTest, ChoosingInfStoresSeventeenWhateverWasStored)
+{
+    // Limits of 9 to 16 come from older states; the box reads "inf" for them.
+    auto& p = makePage();
+    for (const juce::var stored : { juce::var(8), juce::var(9), juce::var(12), juce::var(16), juce::var(17),
+                                    juce::var(40), juce::var(-1), juce::var(1.0e300) })
+    {
+        SCOPED_TRACE(stored.toString());
+        samplerParams().setProperty(idPoly, stored, nullptr);
+        settle();
+        undoManager().clearUndoHistory();
+        // What the box's popup does with the chosen item: select it, its change message follows.
+        p.voiceLimitBox.setSelectedId(LevelsTab::infItemId);
+        settle();
+        EXPECT_TRUE(samplerParams()[idPoly].equalsWithSameType(LevelsTab::infinitePoly));
+        EXPECT_EQ(p.voiceLimitBox.getText(), "inf");
+        if (! stored.equalsWithSameType(LevelsTab::infinitePoly) && undoOneStep())
+            EXPECT_TRUE(samplerParams()[idPoly].equalsWithSameType(stored)) << "one undo step restores it";
+    }
 }
 
 TEST_F(LevelsTabTest, CrossfadeIsEnabledWithMoreThanOneTopLevelEntry)
