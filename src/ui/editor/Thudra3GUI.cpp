@@ -71,8 +71,13 @@ Thudra3GUI::Thudra3GUI(Thudra3AudioProcessor& owner, EditorPages editorPages)
     setIconImage(*redoButton, plvq::createUndoRedoIcon(true, getSchemeColour(plvq::idButtonContent)), 1.0f);
     setIconImage(*bypassButton, plvq::createPowerIcon(getSchemeColour(plvq::idButtonContent), false), 1.5f);
 
+    // The buttons show the history as it is: a reopened or rebuilt editor may have steps to undo
+    // or redo before the next change message.
     if (auto* undo = getUndoManager())
+    {
         undo->addChangeListener(this);
+        changeListenerCallback(undo);
+    }
 }
 
 Thudra3GUI::~Thudra3GUI()

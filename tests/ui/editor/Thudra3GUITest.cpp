@@ -219,6 +219,52 @@ TEST_F(MainEditorTest, ANewEditorShowsThePageTheFlagNames)
     }
 }
 
+TEST_F(MainEditorTest, UndoAndRedoButtonsShowTheHistoryWhenTheEditorIsMadeOrRebuilt)
+{
+    testing_support::writeScheme("Night", {});
+    const struct
+    {
+        const char* history;
+        int steps;
+        int undone;
+        bool undo;
+        bool redo;
+    } cases[] = {
+        { "none", 0, 0, false, false },
+        { "one step", 1, 0, true, false },
+        { "one step undone", 1, 1, false, true },
+        { "two steps, one undone", 2, 1, true, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.history);
+        wrapper.reset();
+        globalParams().setProperty(plvq::idGuiColorScheme, "Bright", nullptr);
+        params().removeProperty(idDetectorPreset, nullptr);
+        undoManager().clearUndoHistory();
+        for (int step = 1; step <= c.steps; ++step)
+        {
+            params().setProperty(idDetectorPreset, "Step " + juce::String(step), &undoManager());
+            undoManager().beginNewTransaction();
+        }
+        for (int step = 0; step < c.undone; ++step)
+            undoManager().undo();
+
+        makeEditor();
+        EXPECT_EQ(editor().getUndoButton().isEnabled(), c.undo) << "reopened";
+        EXPECT_EQ(editor().getRedoButton().isEnabled(), c.redo) << "reopened";
+
+        // A scheme change from elsewhere (the shared settings file) rebuilds the editor.
+        const auto* old = &editor();
+        globalParams().setProperty(plvq::idGuiColorScheme, "Night", nullptr);
+        testing_support::runMessageLoopFor(50);
+        ASSERT_NE(&editor(), old);
+        EXPECT_EQ(editor().getUndoButton().isEnabled(), c.undo) << "rebuilt";
+        EXPECT_EQ(editor().getRedoButton().isEnabled(), c.redo) << "rebuilt";
+        useScriptedServices();
+    }
+}
+
 TEST_F(MainEditorTest, SettingsPageShowsCentredOverTheOverlayAndComesBackAfterClosing)
 {
     auto& e = editor();
