@@ -238,7 +238,8 @@ void GlobalSettingsPane::applyColours()
 
 void GlobalSettingsPane::visibilityChanged()
 {
-    if (pluginEditor == nullptr)
+    // Each showing lists the scheme files as they are now; closing lists nothing.
+    if (pluginEditor == nullptr || ! isVisible())
         return;
 
     schemeCombo.clear(juce::sendNotificationAsync);
@@ -308,6 +309,9 @@ void GlobalSettingsPane::buttonClicked(juce::Button* button)
     {
         if (auto* editor = findParentComponentOfClass<plvq::PluginEditor>())
             editor->hideModalOverlay();
+        // The editor rebuilt for a later scheme change shows the page again only when its flag
+        // is set: a closed page must not come back by itself.
+        setVisible(false);
         if (auto* parent = getParentComponent())
             parent->removeChildComponent(this);
     }

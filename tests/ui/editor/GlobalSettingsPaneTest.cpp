@@ -11,6 +11,7 @@
 #include "ui/support/UiTestFixture.h"
 #include "ui/support/UndoSnapshot.h"
 #include "ui/toolkit/LookNFeel.h"
+#include "ui/toolkit/widgets/GUIBlocker.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -420,7 +421,7 @@ TEST_F(GlobalSettingsPaneTest, CloseRemovesOverlayAndDetachesThePageChangingNoth
     click(page->closeButton);
     EXPECT_EQ(editor->overlayRemovals, 1);
     EXPECT_EQ(page->getParentComponent(), nullptr);
-    EXPECT_TRUE(page->isVisible()) << "detached, not hidden: the next showing does not refill";
+    EXPECT_FALSE(page->isVisible()) << "hidden, so a rebuilt editor does not show it again";
     EXPECT_EQ(testing_support::UndoSnapshot::xmlOf(root()), before);
     EXPECT_FALSE(undoManager().canUndo());
 
@@ -529,5 +530,45 @@ TEST_F(SettingsPageInEditorTest, PickingASchemeRebuildsTheEditorOnceWithThePageS
     const auto image = testing_support::paintToImage(*newPage);
     EXPECT_EQ(testing_support::pixelAt(image, 264, 100), juce::Colour(nightPage));
     useScriptedServices();
+}
+
+TEST_F(SettingsPageInEditorTest, AClosedPageStaysClosedWhenTheSchemeChangesLater)
+{
+    testing_support::writeScheme("Night", {});
+    testing_support::writeScheme("Day", {});
+    const auto rebuiltAfter = [this](const std::function<void()>& change)
+    {
+        const auto* old = &editor();
+        change();
+        EXPECT_TRUE(testing_support::runMessageLoopUntil([&] { return wrapper->getInnerEditor() != old; }, 2000));
+        useScriptedServices();
+    };
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        { "the earlier pick undone", [this] { click(editor().getUndoButton()); } },
+        { "a pick in another instance", [this] { globalParams().setProperty(plvq::idGuiColorScheme, "Day", nullptr); } },
+    };
+    for (const auto& [way, change] : changes)
+    {
+        SCOPED_TRACE(way);
+        globalParams().setProperty(plvq::idGuiColorScheme, "Bright", nullptr);
+        makeEditor();
+        undoManager().clearUndoHistory();
+        rebuiltAfter([this] { globalParams().setProperty(plvq::idGuiColorScheme, "Night", &undoManager()); });
+        undoManager().beginNewTransaction();
+
+        click(editor().getSettingsButton());
+        auto* page = dynamic_cast<GlobalSettingsPane*>(editor().getSettingsPage());
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(page->isVisible());
+        ASSERT_EQ(page->getParentComponent(), &editor());
+        click(page->closeButton);
+        ASSERT_EQ(page->getParentComponent(), nullptr);
+        ASSERT_EQ(editor().getModalOverlay()->getParentComponent(), nullptr);
+
+        rebuiltAfter(change);
+        EXPECT_NE(globalParams()[plvq::idGuiColorScheme].toString(), "Night");
+        EXPECT_FALSE(editor().getSettingsPage()->isVisible());
+        EXPECT_EQ(editor().getModalOverlay(), nullptr) << "no overlay over the new editor";
+    }
 }
 } // namespace

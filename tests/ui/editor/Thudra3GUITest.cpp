@@ -2,6 +2,7 @@
 #include "processor/PluginFactory.h"
 #include "ui/detector/DetectorPane.h"
 #include "ui/editor/EditorFactory.h"
+#include "ui/editor/GlobalSettingsPane.h"
 #include "ui/editor/MainEditorFixture.h"
 #include "ui/editor/presets/PresetSection.h"
 #include "ui/support/ComponentImages.h"
@@ -286,11 +287,11 @@ TEST_F(MainEditorTest, SettingsPageShowsCentredOverTheOverlayAndComesBackAfterCl
         // Clicks outside the page land on the overlay.
         EXPECT_EQ(e.getComponentAt(600, 13), overlay);
 
-        e.hideModalOverlay();
-        page->getParentComponent()->removeChildComponent(page);
+        click(dynamic_cast<GlobalSettingsPane&>(*page).closeButton);
+        EXPECT_EQ(page->getParentComponent(), nullptr);
+        EXPECT_FALSE(page->isVisible());
         EXPECT_EQ(overlay->getParentComponent(), nullptr);
         EXPECT_EQ(e.getModalOverlay(), overlay) << "kept for the next showing";
-        EXPECT_TRUE(page->isVisible()) << "closing keeps the page's flag";
     }
 }
 
