@@ -135,10 +135,12 @@ void SelectableTreeItem::refreshSubItems()
                 item = new SampleListSample(child, undoManager);
             item->setSelected(static_cast<bool>(child.getProperty(idSelected, false)), false,
                               juce::dontSendNotification);
-            // A closed group gets the items of its layers too: JUCE's click rules (a plain click
-            // deselects every other item) reach only items that exist.
-            item->refreshSubItems();
             item->followCollapsed();
+            // Opening builds the sub-items; a closed group gets the items of its layers too, as
+            // JUCE's click rules (a plain click deselects every other item) reach only items that
+            // exist.
+            if (! item->isOpen())
+                item->refreshSubItems();
             addSubItem(item, index);
         }
         ++index;
