@@ -114,9 +114,11 @@ void DragLabelVT::labelTextChanged(juce::Label* label)
 {
     if (label != &valueLabel || parameterRange == nullptr)
         return;
-    const auto typed = BoundRange::clamp(*parameterRange, parameterRange->getValueForText(label->getText()));
-    // A zero factor would turn every typed value into infinity.
-    const auto value = displayFactor != 0.0f ? typed / displayFactor : typed;
+    // The text is in shown units and the range in stored ones: divide before limiting, or 4410
+    // samples typed into a fade of at most 500 ms would become 500 / 44.1 ms. A zero factor would
+    // turn every typed value into infinity.
+    const auto typed = parameterRange->getValueForText(label->getText());
+    const auto value = BoundRange::clamp(*parameterRange, displayFactor != 0.0f ? typed / displayFactor : typed);
     setValueText(getTextForValue(value * displayFactor));
     valueLabel.setText(mixed ? juce::String("...") : valueText, juce::dontSendNotification); // not the typed text
     if (boundTree.isValid() && ! property.isNull())

@@ -9,8 +9,9 @@ namespace plvq
 /** The drag field bound to one numeric property of a node through a parameter range, as the
     bound knob, with what a text field adds: the value text carries the unit (except "off"), may
     be cut to its integer part, and shows the stored value times a display factor (typed values
-    are read in display units). An empty property makes it a plain value field that writes nothing.
-    A tree change always sets the position (no tolerance). On an invalid node it shows " - ".
+    are read in display units, then held to the range, which is in stored units). An empty
+    property makes it a plain value field that writes nothing. A tree change always sets the
+    position (no tolerance). On an invalid node it shows " - ".
 
     Message thread only. */
 class DragLabelVT : public DragLabel, public juce::Slider::Listener, public PluginComponent

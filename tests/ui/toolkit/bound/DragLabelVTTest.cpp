@@ -65,7 +65,7 @@ TEST_F(DragLabelVTTest, AttachShowsTheNodeOrABlankDash)
 
 TEST_F(DragLabelVTTest, DisplayFactorScalesTextAndTypedValues)
 {
-    const plvq::ParameterRange fraction { "", 0.0f, 100.0f }; // in display units
+    const plvq::ParameterRange fraction { "", 0.0f, 1.0f }; // stored as a fraction, shown in per cent
     node.setProperty(idStart, 0.25, nullptr);
     field.attach(node, idStart, &fraction, "start", &undoManager(), 33, {});
     field.setUnitAndDisplayFactor("%", 100.0f);
@@ -81,6 +81,40 @@ TEST_F(DragLabelVTTest, DisplayFactorScalesTextAndTypedValues)
     }
     field.setMixedValues(false);
     EXPECT_EQ(field.valueLabel.getText(), fraction.getTextForValue(50.0f) + " %");
+}
+
+TEST_F(DragLabelVTTest, TypedValuesAreReadInDisplayUnitsThenHeldToTheStoredRange)
+{
+    // The range is in stored units; the typed number is in shown units, so it is divided by the
+    // factor before the range limits it (a fade in samples at 44.1 kHz: 4410 smp are 100 ms).
+    const plvq::ParameterRange fraction { "", 0.0f, 1.0f };
+    struct Case
+    {
+        const plvq::ParameterRange* range;
+        float factor;
+        const char* typed;
+        double stored;
+    };
+    const Case cases[] = {
+        { &plain, 1.0f, "60", 60.0 },
+        { &plain, 1.0f, "250", 100.0 },
+        { &plain, 1.0f, "-5", 0.0 },
+        { &fraction, 100.0f, "50", 0.5 },
+        { &fraction, 100.0f, "150", 1.0 },
+        { &rangeFadeTime, 44.1f, "1000", 1000.0 / 44.1 },
+        { &rangeFadeTime, 44.1f, "4410", 100.0 },
+        { &rangeFadeTime, 44.1f, "30000", 500.0 },
+    };
+    for (const auto& c : cases)
+    {
+        node.setProperty(idStart, 0.0, nullptr);
+        field.attach(node, idStart, c.range, "fade", &undoManager(), 33, "Fade-In");
+        field.setUnitAndDisplayFactor("smp", c.factor);
+        typeText(c.typed);
+        EXPECT_NEAR(static_cast<double>(node[idStart]), c.stored, 1e-4 * c.stored) << c.typed << " x" << c.factor;
+        EXPECT_EQ(field.valueLabel.getText(), field.getTextForValue(static_cast<float>(c.stored) * c.factor))
+            << c.typed << " x" << c.factor;
+    }
 }
 
 TEST_F(DragLabelVTTest, DragWritesOnceAndTreeChangesDoNotEcho)
