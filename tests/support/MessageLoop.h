@@ -29,6 +29,15 @@ inline bool runMessageLoopUntil(const std::function<bool()>& done, int timeoutMs
     return true;
 }
 
+/** Dispatches the messages already waiting and those they post in turn (up to a bound), without
+    waiting for more: what a gesture's asynchronous notifications would get between two events. */
+inline void dispatchPendingMessages()
+{
+    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++i)
+    {
+    }
+}
+
 /** Dispatches messages for milliseconds. */
 inline void runMessageLoopFor(int milliseconds)
 {

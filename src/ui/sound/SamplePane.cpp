@@ -4,7 +4,6 @@
 #include "frame/LibraryKeys.h"
 #include "frame/ProductKeys.h"
 #include "generator/sample/SampleAudioFormats.h"
-#include "processor/Thudra3AudioProcessor.h"
 #include "ui/sound/SamplePaneTexts.h"
 #include "ui/toolkit/PluginEditor.h"
 #include "ui/toolkit/VectorIcons.h"
@@ -137,6 +136,8 @@ SamplePane::SamplePane (PluginEditor* editor) : PluginComponent (editor)
     setUpField (*fadeOutField, "Playback fade duration at the end marker.");
     lengthField = makeChild<DragLabelVT> (*this, juce::String());
     setUpField (*lengthField, "The sample playback length. Changing this value will move the end marker.");
+    for (auto* field : { startField.get(), endField.get(), lengthField.get() })
+        field->onValueTyped = [this, field] (double frames) { positionFieldTyped (field, frames); };
 
     peakCaption = makeChild<juce::Label> (*this);
     setUpLabel (*peakCaption, "peak", juce::Justification::centredRight);
@@ -259,13 +260,6 @@ juce::UndoManager* SamplePane::undoManager() const
 {
     auto* editor = getPluginEditor();
     return editor != nullptr ? editor->getUndoManager() : nullptr;
-}
-
-ParameterRange* SamplePane::positionRange() const
-{
-    auto* editor = getPluginEditor();
-    auto* processor = editor != nullptr ? dynamic_cast<Thudra3AudioProcessor*> (&editor->getPluginProcessor()) : nullptr;
-    return processor != nullptr ? &processor->samplePositionRange : nullptr;
 }
 
 void SamplePane::resized()

@@ -14,6 +14,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 /** The "Waveform" page of the sound editor: the selected sample layers' waveform with its start
@@ -91,6 +92,10 @@ public:
     juce::ValueTree globalParams;
     juce::ValueTree samplerParams;
     juce::ValueTree visibleRangeTree;
+    /** The position fields' mapping between their slider positions and frames: 0 .. the length of
+        the layer they show. The page's own, so that drawing another layer's overview cannot
+        re-range it; declared before the fields, which keep a pointer to it. */
+    plvq::ParameterRange positionFieldRange { juce::String(), 0.0f, 1.0f };
 
     std::unique_ptr<juce::Component> waveformArea;
     std::unique_ptr<SampleWaveformDisplay> waveformDisplay;
@@ -132,9 +137,19 @@ private:
         0.75): the slider's asynchronous report of these is an echo, not a user's change. */
     double shownSliderMin = 0.25, shownSliderMax = 0.75;
 
-    plvq::ParameterRange* positionRange() const;
+    /** The layer whose active range the position fields show; a nudge steps through its length. */
+    juce::ValueTree positionFieldsLayer;
+    /** The position fields' slider positions as the page last set them or a gesture left them:
+        what the next drag or wheel step is measured from. */
+    std::map<const juce::Slider*, double> positionFieldOrigins;
+    /** While the page applies a position field: the fields keep showing their layer, and the field
+        being nudged keeps the position its gesture gave it. */
+    bool applyingPositionField = false;
+    const juce::Slider* nudgedField = nullptr;
+
     juce::UndoManager* undoManager() const;
     void updatePositionFields (const juce::ValueTree& activeRange);
+    int positionFieldFrames (const juce::ValueTree& layer) const;
     void updatePhaseButton();
     void updateFileName();
     void applyUnitMode();
@@ -144,7 +159,11 @@ private:
     void showEnd();
     void showRange();
     double longestActiveLengthMs();
+    /** A drag or wheel step moves each bound layer's position by the same number of frames, within
+        its own length; a typed value sets each layer's position to it, within its own length. */
     void positionFieldChanged (juce::Slider* field);
+    void positionFieldTyped (const juce::Slider* field, double frames);
+    void applyPositionField (const juce::Slider* field, const std::function<int (int shownFrames)>& target);
     void cropSamples (bool anyExternal);
     void mixdownSamples (bool anyExternal);
     void moveSamplesToInternal();

@@ -6,6 +6,7 @@
 #include "ui/sound/SampleRangeEdits.h"
 
 #include <cmath>
+#include <utility>
 
 using namespace plvq;
 
@@ -149,19 +150,42 @@ void SamplePane::sliderValueChanged (juce::Slider* slider)
 
 void SamplePane::positionFieldChanged (juce::Slider* field)
 {
-    auto* range = positionRange();
-    if (range == nullptr || selectedLayers.getNumTrees() == 0)
+    if (selectedLayers.getNumTrees() == 0)
         return;
-    const int value = SampleRangeEdits::toFrames (std::nearbyint ((double) range->convertFrom0to1 ((float) field->getValue())));
+    // Positions are measured through the shown layer's length, and only their difference is
+    // applied: each layer moves by the step from where it stands, within its own length, rather
+    // than every layer being set to the shown layer's new position.
+    const auto frames = [this] (double position) {
+        return std::nearbyint ((double) positionFieldRange.convertFrom0to1 ((float) position));
+    };
+    const double position = field->getValue();
+    const double origin = std::exchange (positionFieldOrigins[field], position);
+    const int step = SampleRangeEdits::toFrames (frames (position) - frames (origin));
+    if (step == 0)
+        return;
+    const juce::ScopedValueSetter<const juce::Slider*> nudging (nudgedField, field);
+    applyPositionField (field, [step] (int shown) { return SampleRangeEdits::toFrames ((double) shown + step); });
+}
 
+void SamplePane::positionFieldTyped (const juce::Slider* field, double frames)
+{
+    if (selectedLayers.getNumTrees() == 0)
+        return;
+    const int value = SampleRangeEdits::toFrames (std::nearbyint (frames));
+    applyPositionField (field, [value] (int) { return value; });
+}
+
+void SamplePane::applyPositionField (const juce::Slider* field, const std::function<int (int shownFrames)>& target)
+{
     using namespace SampleRangeEdits;
+    const juce::ScopedValueSetter<bool> applying (applyingPositionField, true);
     if (field == startField.get())
-        applyToLayers (selectedLayers, [value] (const LayerFrames& l) { return startFieldTo (l, value); },
+        applyToLayers (selectedLayers, [&] (const LayerFrames& l) { return startFieldTo (l, target (l.active.getStart())); },
                        visibleRangeTree, true, undoManager());
     else if (field == endField.get())
-        applyToLayers (selectedLayers, [value] (const LayerFrames& l) { return endFieldTo (l, value); },
+        applyToLayers (selectedLayers, [&] (const LayerFrames& l) { return endFieldTo (l, target (l.active.getEnd())); },
                        visibleRangeTree, true, undoManager());
     else
-        applyToLayers (selectedLayers, [value] (const LayerFrames& l) { return lengthFieldTo (l, value); },
+        applyToLayers (selectedLayers, [&] (const LayerFrames& l) { return lengthFieldTo (l, target (l.active.getLength())); },
                        visibleRangeTree, false, undoManager());
 }

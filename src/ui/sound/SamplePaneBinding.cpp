@@ -59,12 +59,9 @@ void SamplePane::bindToLayers (const juce::ValueTree& layerListToBind)
     // Also at the first binding, so that the slider shows the view at once.
     updateVisibleRangeSlider();
 
-    if (auto* range = positionRange())
-    {
-        startField->attach ({}, {}, range, "start", undo, 33, "Start");
-        endField->attach ({}, {}, range, "end", undo, 33, "End");
-        lengthField->attach ({}, {}, range, "len", undo, 33, "Length");
-    }
+    startField->attach ({}, {}, &positionFieldRange, "start", undo, 33, "Start");
+    endField->attach ({}, {}, &positionFieldRange, "end", undo, 33, "End");
+    lengthField->attach ({}, {}, &positionFieldRange, "len", undo, 33, "Length");
 
     applyUnitMode();
     if (selectedLayers.getNumTrees() > 0)
@@ -124,19 +121,41 @@ void SamplePane::updatePositionFields (const juce::ValueTree& activeRange)
     updateInfoLabels();
     if (! activeRange.isValid())
         return;
+    // While the page applies a field to every layer, the fields keep to the layer they show, so
+    // that every step of one drag goes through the same length.
+    const auto layer = activeRange.getParent();
+    if (applyingPositionField && layer != positionFieldsLayer)
+        return;
+    positionFieldsLayer = layer;
+    positionFieldRange.setRange (0.0f, (float) positionFieldFrames (layer));
 
     const int min = activeRange.getProperty (idMin, 0);
     const int max = activeRange.getProperty (idMax, 0);
     const std::pair<DragLabelVT*, int> shown[] = { { startField.get(), min },
                                                    { endField.get(), max },
                                                    { lengthField.get(), max - min } };
-    if (auto* range = positionRange())
-        for (auto [field, value] : shown)
+    for (auto [field, value] : shown)
+    {
+        // The field being dragged stays where the gesture put it: its next step is measured from
+        // there, also where the layer stopped at its bounds.
+        if (field != nudgedField)
         {
-            field->setValue (range->convertTo0to1 ((float) value), juce::dontSendNotification);
-            field->setValueText (field->getTextForValue ((float) value * positionFactor));
+            field->setValue (positionFieldRange.convertTo0to1 ((float) value), juce::dontSendNotification);
+            positionFieldOrigins[field] = field->getValue();
         }
+        field->setValueText (field->getTextForValue ((float) value * positionFactor));
+    }
     upperValueAxis->repaint();
+}
+
+int SamplePane::positionFieldFrames (const juce::ValueTree& layer) const
+{
+    // A layer without frames (its file is missing) lends the fields the longest bound layer's
+    // length, so that they still step the others.
+    int frames = layer.getProperty (idLen, 0);
+    for (int i = 0; frames <= 0 && i < selectedLayers.getNumTrees(); ++i)
+        frames = std::max (frames, (int) selectedLayers.getTree (i).getProperty (idLen, 0));
+    return std::max (frames, 1);
 }
 
 void SamplePane::updatePhaseButton()

@@ -6,6 +6,7 @@
 #include "ui/sound/SamplePaneTexts.h"
 #include "ui/support/ComponentImages.h"
 #include "support/MessageLoop.h"
+#include "ui/support/MouseInput.h"
 #include "ui/support/UndoSnapshot.h"
 
 using namespace plvq;
@@ -37,7 +38,7 @@ protected:
     /** Moves a field to a value of its range, as a drag would. */
     void setField (juce::Slider& field, double value)
     {
-        field.setValue (processor->samplePositionRange.convertTo0to1 ((float) value), juce::sendNotificationSync);
+        field.setValue (pane->positionFieldRange.convertTo0to1 ((float) value), juce::sendNotificationSync);
     }
 
     double view (const juce::Identifier& end) const { return visibleRange().getProperty (end); }
@@ -309,9 +310,7 @@ TEST_F (SamplePaneTest, PositionFieldsMoveTheRangesAndKeepTheWaveformInPlace)
     layer.setProperty (idFadeOutTime, 0.0, nullptr);
     select (layer);
     bind();
-    pane->waveformDisplay->setSize (400, 200);
-    testing_support::paintToImage (*pane->waveformDisplay); // the overview re-ranges the fields to the sample
-    ASSERT_EQ (processor->samplePositionRange.end, 44100.0f);
+    ASSERT_EQ (pane->positionFieldRange.end, 44100.0f); // the fields map through the layer's length
     setView (0.0, 1000.0);
 
     testing_support::UndoSnapshot snapshot (root(), undoManager());
@@ -329,6 +328,64 @@ TEST_F (SamplePaneTest, PositionFieldsMoveTheRangesAndKeepTheWaveformInPlace)
     setField (*pane->lengthField, 100000);
     EXPECT_EQ (getSampleActiveRange (layer), juce::Range<int> (499, 44100));
     EXPECT_TRUE (snapshot.oneUndoRestores());
+}
+
+TEST_F (SamplePaneTest, ANudgeMovesEveryLayerByTheStepWithinItsOwnLengthAndATypedValueSetsEach)
+{
+    // A layer of 1 s and one of 100 ms at 44.1 kHz; the fields show the first. One pixel of drag
+    // is a step of 0.004 of the first layer's length: 176 frames.
+    enum class Gesture { down, up, upTwice, typed };
+    struct Case
+    {
+        const char* field;
+        juce::Range<int> firstBefore, secondBefore;
+        Gesture gesture;
+        juce::Range<int> firstAfter, secondAfter;
+    };
+    const Case cases[] = {
+        { "start", { 22050, 44100 }, { 1000, 4000 }, Gesture::down, { 21874, 44100 }, { 824, 4000 } },
+        { "start", { 22050, 44100 }, { 100, 4000 }, Gesture::down, { 21874, 44100 }, { 0, 4000 } },
+        { "end", { 22050, 43000 }, { 1000, 4300 }, Gesture::up, { 22050, 43176 }, { 1000, 4409 } },
+        // The field stops at the first layer's length (100 frames on) and the first layer one frame
+        // short of it; the second moves by those 100 frames, however far the drag goes on.
+        { "end", { 22050, 44000 }, { 1000, 3000 }, Gesture::upTwice, { 22050, 44099 }, { 1000, 3100 } },
+        { "len", { 22050, 44100 }, { 1000, 4000 }, Gesture::down, { 22050, 43924 }, { 1000, 3824 } },
+        { "start", { 22050, 44100 }, { 1000, 4000 }, Gesture::typed, { 4410, 44100 }, { 4409, 4410 } }, // "100" ms
+    };
+    auto first = addLayer (steady (1, 44100), 44100.0);
+    auto second = addLayer (steady (1, 4410), 44100.0);
+    select (first);
+    select (second);
+    for (const auto& c : cases)
+    {
+        setActive (first, c.firstBefore.getStart(), c.firstBefore.getEnd());
+        setActive (second, c.secondBefore.getStart(), c.secondBefore.getEnd());
+        bind();
+        pane->setSize (SamplePane::defaultWidth, SamplePane::defaultHeight);
+        testing_support::paintToImage (*pane->waveformDisplay); // draws both layers' overviews
+        const auto name = juce::String (c.field);
+        auto& field = name == "start" ? *pane->startField : name == "end" ? *pane->endField : *pane->lengthField;
+
+        testing_support::MouseInput mouse (field);
+        const juce::Point<float> at (40.0f, 8.0f);
+        // The field tells of its moves asynchronously, as between the events of a real drag.
+        if (c.gesture == Gesture::typed)
+            field.valueLabel.setText ("100", juce::sendNotificationSync);
+        else
+        {
+            mouse.press (at);
+            mouse.drag (at.translated (0.0f, c.gesture == Gesture::down ? 1.0f : -1.0f));
+            testing_support::dispatchPendingMessages();
+            if (c.gesture == Gesture::upTwice)
+                mouse.drag (at.translated (0.0f, -2.0f));
+            mouse.release (at);
+        }
+        testing_support::dispatchPendingMessages();
+        const auto text = [] (juce::Range<int> r) { return std::to_string (r.getStart()) + ".." + std::to_string (r.getEnd()); };
+        const auto where = std::string (c.field) + " gesture " + std::to_string ((int) c.gesture);
+        EXPECT_EQ (text (getSampleActiveRange (first)), text (c.firstAfter)) << where;
+        EXPECT_EQ (text (getSampleActiveRange (second)), text (c.secondAfter)) << where;
+    }
 }
 
 TEST_F (SamplePaneTest, TheVisibleRangeSliderWritesOnlyRealChanges)

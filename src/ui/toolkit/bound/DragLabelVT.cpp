@@ -118,7 +118,14 @@ void DragLabelVT::labelTextChanged(juce::Label* label)
     // samples typed into a fade of at most 500 ms would become 500 / 44.1 ms. A zero factor would
     // turn every typed value into infinity.
     const auto typed = parameterRange->getValueForText(label->getText());
-    const auto value = BoundRange::clamp(*parameterRange, displayFactor != 0.0f ? typed / displayFactor : typed);
+    const auto unscaled = displayFactor != 0.0f ? typed / displayFactor : typed;
+    if (property.isNull() && onValueTyped != nullptr)
+    {
+        onValueTyped(static_cast<double>(unscaled)); // the owner shows the outcome through setValueText
+        valueLabel.setText(mixed ? juce::String("...") : valueText, juce::dontSendNotification);
+        return;
+    }
+    const auto value = BoundRange::clamp(*parameterRange, unscaled);
     setValueText(getTextForValue(value * displayFactor));
     valueLabel.setText(mixed ? juce::String("...") : valueText, juce::dontSendNotification); // not the typed text
     if (boundTree.isValid() && ! property.isNull())

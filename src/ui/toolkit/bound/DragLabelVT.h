@@ -4,6 +4,8 @@
 #include "ui/toolkit/PluginComponent.h"
 #include "ui/toolkit/widgets/DragLabel.h"
 
+#include <functional>
+
 namespace plvq
 {
 /** The drag field bound to one numeric property of a node through a parameter range, as the
@@ -43,6 +45,11 @@ public:
     void valueTreePropertyChanged(juce::ValueTree& tree, const juce::Identifier& property) override;
 
     static constexpr const char* unboundText = " - ";
+
+    /** When set, a plain field (empty property) hands each typed value to this, in stored units
+        and not held to the range, instead of moving to it: an owner that applies the field to
+        several items can hold the value to each item's own bounds. */
+    std::function<void(double value)> onValueTyped;
 
 protected:
     juce::ValueTree boundTree;
