@@ -42,6 +42,8 @@ public:
     void paint (juce::Graphics& g) override;
     bool keyPressed (const juce::KeyPress& key) override;
     void resized() override;
+    /** Shows the view as it is now: it may have changed on another page while this one was hidden. */
+    void visibilityChanged() override;
 
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void multiValueTreePropertyChanged (MultiValueTree& layers, juce::ValueTree& tree,

@@ -194,6 +194,13 @@ void SamplePane::updateInfoLabels()
     peakValueLabel->setText (SamplePaneTexts::peakText (peak, peakMixed), juce::dontSendNotification);
 }
 
+void SamplePane::visibilityChanged()
+{
+    // The slider follows the view only while the page shows, and other pages share the view.
+    if (isVisible())
+        updateVisibleRangeSlider();
+}
+
 void SamplePane::updateVisibleRangeSlider()
 {
     if (! isVisible() || ! visibleRangeTree.isValid())

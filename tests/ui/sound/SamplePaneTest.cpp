@@ -437,6 +437,27 @@ TEST_F (SamplePaneTest, TheVisibleRangeSliderWritesOnlyRealChanges)
     EXPECT_DOUBLE_EQ (pane->sampleTimeSlider->getMaxValue(), 1.0);
 }
 
+TEST_F (SamplePaneTest, TheVisibleRangeSliderShowsTheViewChangedWhileThePageWasHidden)
+{
+    // The sound editor binds the page on a selection change and only shows it on a tab click; the
+    // view may change in between on another page that shares it.
+    auto layer = addLayer (steady (1, 17640), 44100.0); // 400 ms
+    select (layer);
+    setView (0.0, 400.0);
+    pane->setVisible (false);
+    bind();
+    setView (40.0, 200.0);
+    undoManager().clearUndoHistory();
+
+    pane->setVisible (true);
+    EXPECT_DOUBLE_EQ (pane->sampleTimeSlider->getMinValue(), 0.1);
+    EXPECT_DOUBLE_EQ (pane->sampleTimeSlider->getMaxValue(), 0.5);
+    testing_support::dispatchPendingMessages(); // the slider's report of it writes nothing
+    EXPECT_EQ (view (idMin), 40.0);
+    EXPECT_EQ (view (idMax), 200.0);
+    EXPECT_FALSE (undoManager().canUndo());
+}
+
 TEST_F (SamplePaneTest, PaintsTheBackgroundAreas)
 {
     juce::Image image (juce::Image::ARGB, SamplePane::defaultWidth, SamplePane::defaultHeight, true);
