@@ -179,13 +179,13 @@ void SamplePane::applyPositionField (const juce::Slider* field, const std::funct
 {
     using namespace SampleRangeEdits;
     const juce::ScopedValueSetter<bool> applying (applyingPositionField, true);
+    std::function<Result (const LayerFrames&)> edit;
     if (field == startField.get())
-        applyToLayers (selectedLayers, [&] (const LayerFrames& l) { return startFieldTo (l, target (l.active.getStart())); },
-                       visibleRangeTree, true, undoManager());
+        edit = [&] (const LayerFrames& l) { return startFieldTo (l, target (l.active.getStart())); };
     else if (field == endField.get())
-        applyToLayers (selectedLayers, [&] (const LayerFrames& l) { return endFieldTo (l, target (l.active.getEnd())); },
-                       visibleRangeTree, true, undoManager());
+        edit = [&] (const LayerFrames& l) { return endFieldTo (l, target (l.active.getEnd())); };
     else
-        applyToLayers (selectedLayers, [&] (const LayerFrames& l) { return lengthFieldTo (l, target (l.active.getLength())); },
-                       visibleRangeTree, false, undoManager());
+        edit = [&] (const LayerFrames& l) { return lengthFieldTo (l, target (l.active.getLength())); };
+    // The length field leaves the start, so the waveform stays where it is without a view shift.
+    applyToLayers (selectedLayers, edit, visibleRangeTree, field != lengthField.get(), undoManager());
 }

@@ -381,7 +381,9 @@ TEST_F (SamplePaneTest, ANudgeMovesEveryLayerByTheStepWithinItsOwnLengthAndAType
             mouse.release (at);
         }
         testing_support::dispatchPendingMessages();
-        const auto text = [] (juce::Range<int> r) { return std::to_string (r.getStart()) + ".." + std::to_string (r.getEnd()); };
+        const auto text = [] (juce::Range<int> r) {
+            return std::to_string (r.getStart()) + ".." + std::to_string (r.getEnd());
+        };
         const auto where = std::string (c.field) + " gesture " + std::to_string ((int) c.gesture);
         EXPECT_EQ (text (getSampleActiveRange (first)), text (c.firstAfter)) << where;
         EXPECT_EQ (text (getSampleActiveRange (second)), text (c.secondAfter)) << where;
