@@ -57,12 +57,14 @@ function(thudra3_add_test name folder)
             LABELS ${name}
             TIMEOUT 300)
 
-    # The private home folder of the build. ENVIRONMENT is a list, and its semicolons would split
+    # The private home folder of the build and no display. ENVIRONMENT is a list, and its semicolons would split
     # it on its way through the discovery's generated files (only HOME would arrive), so a script
     # of our own, run after the discovered tests are known, sets it on each of them.
     set(home "${CMAKE_BINARY_DIR}/test-home")
+    # DISPLAY names no server: with none set, JUCE falls back to ":0.0", and a headless test would
+    # draw on (and die with) whatever X server happens to run there.
     set(environment "HOME=${home}" "XDG_CONFIG_HOME=${home}/.config" "XDG_CACHE_HOME=${home}/.cache"
-                    "XDG_DATA_HOME=${home}/.local/share")
+                    "XDG_DATA_HOME=${home}/.local/share" "DISPLAY=:headless")
     set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake")
     file(WRITE "${script}"
          "if(${name}_TESTS)\n"

@@ -18,8 +18,8 @@ void Thudra3AudioProcessor::updateGuiData()
 
     // The history's latest time is the running time at the end of the last block, kept in an
     // atomic; the running time itself belongs to the audio thread.
-    const double runningTime = signalHistory.getLatestTime();
-    paramsTree.setProperty(plvq::idTimestamp, runningTime, nullptr);
+    const double latestTime = signalHistory.getLatestTime();
+    paramsTree.setProperty(plvq::idTimestamp, latestTime, nullptr);
 
     // The analysers are fed only while the equaliser view is shown and they are switched on.
     const auto eqParams = eqTree.getChildWithName(plvq::idParams);
@@ -34,7 +34,7 @@ void Thudra3AudioProcessor::updateGuiData()
         if (static_cast<bool>(eqParams.getProperty(plvq::idAnalyzerPostEnabled, false)))
             sources.analyzerAfterFilters = analyzerAfterFilters.get();
     }
-    displayPublisher.publish(paramsTree, trigTree, eqTree, sources, runningTime);
+    displayPublisher.publish(paramsTree, trigTree, eqTree, sources, latestTime);
 
     // Finished recordings become sample layers.
     RecordedTakeLayers::Context takeContext { recorder, paramsTree,

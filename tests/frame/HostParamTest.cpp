@@ -162,7 +162,9 @@ TEST_F(HostParamTest, ValuesHandedToTheHostAreFiniteAndWithinZeroToOne)
 
     for (const auto& e : host.events)
         if (e.kind == 'v')
+        {
             EXPECT_TRUE(std::isfinite(e.value) && e.value >= 0.0f && e.value <= 1.0f) << e.value;
+        }
 
     for (const char* text : { "1e30", "-1e30", "nan", "inf", "", "off" })
     {

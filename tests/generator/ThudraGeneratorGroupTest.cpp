@@ -104,7 +104,9 @@ TEST (GeneratorGroups, RandomModesStayInRangeAndReachEveryLayer)
             ASSERT_LT (ids[i], 3);
             ++counts[ids[i]];
             if (mode == Group::randomNoRepeat && i > 0)
+            {
                 EXPECT_NE (ids[i], ids[i - 1]);
+            }
         }
         for (int count : counts)
             EXPECT_GT (count, 0);

@@ -31,7 +31,9 @@ TEST_F(SampleOverview, FillsOneListPerChannelAndMovesThePositionRangeToTheSample
         EXPECT_EQ(first[i].position, second[i].position);
         EXPECT_LE(first[i].minimum, first[i].maximum);
         if (i > 0)
+        {
             EXPECT_GT(first[i].position, first[i - 1].position);
+        }
     }
     EXPECT_EQ(processor->samplePositionRange.start, 0.0f);
     EXPECT_EQ(processor->samplePositionRange.end, 3000.0f);

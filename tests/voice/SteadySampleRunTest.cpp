@@ -48,7 +48,9 @@ TEST (SteadySampleRun, StepsAreExactOnlyWhenTheRunningSumNeverRounds)
     {
         EXPECT_EQ (plvq::SteadySampleRun::stepsAreExact (c.start, c.step, c.n), c.exact) << c.name;
         if (c.exact)
+        {
             EXPECT_TRUE (formulaMatchesTheRunningSum (c.start, c.step, c.n)) << c.name;
+        }
     }
 
     // Whenever the test says exact, the formula is the running sum: starts and steps of many

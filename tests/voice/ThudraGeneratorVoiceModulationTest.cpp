@@ -353,7 +353,9 @@ TEST (GeneratorVoiceWords, RandomisedSoundsRenderFiniteOutputInEveryWord)
                                                  : (float) uniform (0.25, 4.0);
             f.voice.start (sound.get(), round, pick (2) == 0, f.sources.data(), uniform (0.0, 0.01), rate, pitch, 1.0f);
             if (producible)
+            {
                 ASSERT_EQ (f.voice.getFlags(), word) << std::hex << word;
+            }
             for (int block = 0; block < 6 && f.voice.hasSound(); ++block)
             {
                 const int n = 1 + pick (700);

@@ -276,6 +276,9 @@ int main(int argc, char** argv)
     }
     for (const char* xdg : { "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME" })
         unsetenv(xdg);
+    // Everything is drawn into images: name no X server, or JUCE would connect to ":0.0" when DISPLAY
+    // is unset and the tool would depend on (and die with) a server it never uses.
+    setenv("DISPLAY", ":headless", 1);
 
     int result = 0;
     {

@@ -71,7 +71,9 @@ TEST_F (PoolTest, AddsFileLayersWithTheUsersDefaultStorage)
         EXPECT_FALSE (layer.hasProperty (idSampleNotFound));
         ASSERT_EQ (layer.hasProperty (idData), c.keepsData);
         if (c.keepsData)
+        {
             EXPECT_TRUE (sameAudio (decodeData (layer), audio));
+        }
 
         const auto& settings = sampleSettingsOf (layer);
         EXPECT_TRUE (sameAudio (settings.sampleAudio->getAudio(), audio));
@@ -384,7 +386,9 @@ TEST_F (PoolTest, StorageSwitches)
         EXPECT_EQ ((int) layer[idStorLoc], c.storloc);
         ASSERT_EQ (layer.hasProperty (idData), c.hasData);
         if (c.hasData)
+        {
             EXPECT_TRUE (sameAudio (decodeData (layer), audio));
+        }
     }
     EXPECT_FALSE (fifo.wasOpened());
 }

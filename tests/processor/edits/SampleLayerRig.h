@@ -88,9 +88,11 @@ protected:
         const auto* data = layer.getProperty(idData).getBinaryData();
         EXPECT_NE(data, nullptr);
         if (data != nullptr)
+        {
             EXPECT_EQ(plvq::SampleDecoder::decode(processor->getSamplePool().getFormatManager(), *data, audio,
                                                   bitsPerSample, rate),
                       plvq::SampleDecoder::Status::decoded);
+        }
         if (bits != nullptr)
             *bits = bitsPerSample;
         if (rateHz != nullptr)

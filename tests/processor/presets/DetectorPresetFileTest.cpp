@@ -74,7 +74,9 @@ TEST_F(PresetRig, SavedFileHoldsOnlyTheDetectorNodesWithCrLfLines)
     EXPECT_TRUE(text.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n")) << text;
     for (int i = 0; i < text.length(); ++i)
         if (text[i] == '\n')
+        {
             ASSERT_TRUE(i > 0 && text[i - 1] == '\r') << "lone line feed at " << i;
+        }
     for (const char* absent : { "vd=", "playbackmode", "visible", "sampler", "detectorpreset=" })
         EXPECT_FALSE(text.contains(absent)) << absent;
 
@@ -144,7 +146,9 @@ TEST_F(PresetRig, RefusedFilesLeaveEverythingAsItWas)
     {
         const auto file = folder.getChildFile(juce::String(c.name).replaceCharacter(' ', '_') + ".xml");
         if (c.text != nullptr)
+        {
             ASSERT_TRUE(file.replaceWithText(c.text));
+        }
         EXPECT_FALSE(DetectorPresetFile::load(root, file, folder, &undo)) << c.name;
         EXPECT_TRUE(root.isEquivalentTo(before)) << c.name;
     }

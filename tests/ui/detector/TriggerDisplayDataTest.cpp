@@ -93,7 +93,9 @@ TEST_F(TriggerDisplayData, ReadsTheBlobsTheProcessorPublishes)
     {
         EXPECT_LE(points[i].lower, points[i].upper);
         if (i > 0)
+        {
             EXPECT_GT(points[i].time, points[i - 1].time);
+        }
         loudest = std::max(loudest, points[i].upper);
     }
     EXPECT_NEAR(loudest, 0.9f, 0.09f);
@@ -158,7 +160,7 @@ TEST_F(TriggerDisplayData, PressAndReleaseSendATestHit)
     } listener;
     processor->guiEventsTree.addListener(&listener);
 
-    for (const auto [row, levelDb] : { std::pair { 20, 0.0f }, std::pair { 40, -20.0f }, std::pair { 26, -6.0f } })
+    for (const auto& [row, levelDb] : { std::pair { 20, 0.0f }, std::pair { 40, -20.0f }, std::pair { 26, -6.0f } })
     {
         SCOPED_TRACE(levelDb);
         listener.commands.clear();

@@ -27,14 +27,6 @@ juce::String utf8(const char* text)
     return juce::String(juce::CharPointer_UTF8(text));
 }
 
-/** Dispatches every message waiting now (asynchronous combo-box and value notifications, clicks). */
-void drainMessages()
-{
-    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++i)
-    {
-    }
-}
-
 /** The editor base that counts how often the page asked it to remove its overlay. */
 struct OverlayEditor : testing_support::BareEditor
 {
@@ -71,20 +63,20 @@ protected:
         editor->setUiServices(std::move(scripted));
         page = std::make_unique<GlobalSettingsPane>(editor.get());
         editor->addChildComponent(*page);
-        drainMessages();
+        testing_support::dispatchPendingMessages();
         undoManager().clearUndoHistory();
     }
 
     void show()
     {
         page->setVisible(true);
-        drainMessages();
+        testing_support::dispatchPendingMessages();
     }
 
     void click(juce::Button& button)
     {
         button.triggerClick();
-        drainMessages();
+        testing_support::dispatchPendingMessages();
     }
 
 
@@ -139,11 +131,17 @@ TEST_F(GlobalSettingsPaneTest, TwentyTwoChildrenStackedInOrderAtTheirBounds)
         if (child.text == nullptr)
             continue;
         if (auto* button = dynamic_cast<juce::Button*>(child.component))
+        {
             EXPECT_EQ(button->getButtonText(), child.text) << i;
+        }
         else if (auto* label = dynamic_cast<juce::Label*>(child.component))
+        {
             EXPECT_EQ(label->getText(), child.text) << i;
+        }
         else if (auto* knob = dynamic_cast<plvq::vqKnobVT*>(child.component))
+        {
             EXPECT_EQ(knob->titleText, child.text) << i;
+        }
     }
 
     // The group hands its tooltip to its buttons first; each button then gets its own.
@@ -202,11 +200,11 @@ TEST_F(GlobalSettingsPaneTest, TypedScaleAndRateAreStoredClampedAsOneUndoStep)
     {
         testing_support::UndoSnapshot snapshot(globalParams(), undoManager());
         c.box->setText(c.typed, juce::sendNotificationAsync); // as typing into the box does
-        drainMessages();
+        testing_support::dispatchPendingMessages();
         EXPECT_EQ(static_cast<double>(globalParams()[c.property]), c.stored) << c.typed;
         EXPECT_EQ(c.box->getText(), utf8(c.shown)) << c.typed;
         EXPECT_TRUE(snapshot.oneUndoRestores()) << c.typed;
-        drainMessages();
+        testing_support::dispatchPendingMessages();
     }
 }
 
@@ -239,7 +237,7 @@ TEST_F(GlobalSettingsPaneTest, StoredScaleAndRateAreShownAndMendedValuesWrittenB
         EXPECT_EQ(box.getText(), utf8(c.shown)) << c.stored.toString();
         EXPECT_EQ(box.getSelectedId(), c.selectedId) << c.stored.toString();
 
-        drainMessages();
+        testing_support::dispatchPendingMessages();
         const bool mended = static_cast<double>(c.stored) != c.writtenBack;
         EXPECT_EQ(static_cast<double>(globalParams()[c.property]), c.writtenBack) << c.stored.toString();
         EXPECT_EQ(undoManager().canUndo(), mended) << c.stored.toString();
@@ -253,7 +251,7 @@ TEST_F(GlobalSettingsPaneTest, StoredScaleAndRateAreShownAndMendedValuesWrittenB
     {
         GlobalSettingsPane detached(nullptr);
         detached.scaleCombo.setText("7", juce::sendNotificationAsync);
-        drainMessages();
+        testing_support::dispatchPendingMessages();
     }
     EXPECT_EQ(static_cast<double>(globalParams()[plvq::idGuiScale]), 600.0);
     EXPECT_FALSE(undoManager().canUndo());
@@ -275,14 +273,14 @@ TEST_F(GlobalSettingsPaneTest, TogglesKnobsAndStorageAreBoundWithUndo)
     for (const auto& t : toggles)
     {
         globalParams().setProperty(t.property, false, nullptr);
-        drainMessages();
+        testing_support::dispatchPendingMessages();
         EXPECT_FALSE(t.button->getToggleState()) << t.property.toString();
 
         testing_support::UndoSnapshot snapshot(globalParams(), undoManager());
         click(*t.button);
         EXPECT_TRUE(static_cast<bool>(globalParams()[t.property])) << t.property.toString();
         EXPECT_TRUE(snapshot.oneUndoRestores()) << t.property.toString();
-        drainMessages();
+        testing_support::dispatchPendingMessages();
         EXPECT_FALSE(t.button->getToggleState()) << "the undone value moves the toggle back";
     }
 
@@ -346,7 +344,7 @@ TEST_F(GlobalSettingsPaneTest, SchemeListRefillsWithoutWritingAndAPickWritesOnce
             globalParams().removeProperty(plvq::idGuiColorScheme, nullptr);
         else
             globalParams().setProperty(plvq::idGuiColorScheme, stored.name, nullptr);
-        drainMessages();
+        testing_support::dispatchPendingMessages();
         const auto before = globalParams()[plvq::idGuiColorScheme];
         page->setVisible(false);
         show();
@@ -357,10 +355,10 @@ TEST_F(GlobalSettingsPaneTest, SchemeListRefillsWithoutWritingAndAPickWritesOnce
     }
 
     globalParams().setProperty(plvq::idGuiColorScheme, "Test", nullptr);
-    drainMessages();
+    testing_support::dispatchPendingMessages();
     testing_support::UndoSnapshot snapshot(globalParams(), undoManager());
     page->schemeCombo.setSelectedId(2, juce::sendNotificationAsync); // the user picks "Mine"
-    drainMessages();
+    testing_support::dispatchPendingMessages();
     EXPECT_EQ(globalParams()[plvq::idGuiColorScheme].toString(), "Mine");
     EXPECT_EQ(undoManager().getNumActionsInCurrentTransaction(), 1) << "written once";
     EXPECT_TRUE(snapshot.oneUndoRestores());
@@ -439,7 +437,7 @@ TEST_F(GlobalSettingsPaneTest, PageGoneWithNotificationsPendingWritesNothing)
     page->rateCombo.setText("300", juce::sendNotificationAsync);
     page->schemeCombo.setSelectedId(1, juce::sendNotificationAsync);
     page.reset(); // the editor closes before the notifications arrive
-    drainMessages();
+    testing_support::dispatchPendingMessages();
     EXPECT_EQ(testing_support::UndoSnapshot::xmlOf(globalParams()), before);
     EXPECT_FALSE(undoManager().canUndo());
 }

@@ -9,8 +9,6 @@ using testing_support::ScopedModifiers;
 
 namespace
 {
-bool selected(const juce::ValueTree& node) { return static_cast<bool>(node.getProperty(plvq::idSelected, false)); }
-
 /** Centre of the row of an item, in the tree view's content. */
 juce::Point<float> rowCentre(plvq::SelectableTreeItem* item)
 {

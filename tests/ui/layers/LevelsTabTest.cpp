@@ -246,7 +246,7 @@ TEST_F(LevelsTabTest, ChoosingInfStoresSeventeenWhateverWasStored)
 {
     // Limits of 9 to 16 come from older states; the box reads "inf" for them.
     auto& p = makePage();
-    for (const juce::var stored : { juce::var(8), juce::var(9), juce::var(12), juce::var(16), juce::var(17),
+    for (const juce::var& stored : { juce::var(8), juce::var(9), juce::var(12), juce::var(16), juce::var(17),
                                     juce::var(40), juce::var(-1), juce::var(1.0e300) })
     {
         SCOPED_TRACE(stored.toString());
@@ -259,7 +259,9 @@ TEST_F(LevelsTabTest, ChoosingInfStoresSeventeenWhateverWasStored)
         EXPECT_TRUE(samplerParams()[idPoly].equalsWithSameType(LevelsTab::infinitePoly));
         EXPECT_EQ(p.voiceLimitBox.getText(), "inf");
         if (! stored.equalsWithSameType(LevelsTab::infinitePoly) && undoOneStep())
+        {
             EXPECT_TRUE(samplerParams()[idPoly].equalsWithSameType(stored)) << "one undo step restores it";
+        }
     }
 }
 

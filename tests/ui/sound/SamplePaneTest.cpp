@@ -126,7 +126,9 @@ TEST_F (SamplePaneTest, ControlTextsStayInsideThePaneAndApart)
         const auto caption = textSpan (*row.caption);
         EXPECT_LE ((float) row.value->getRight() + 3.0f, caption.getStart());
         if (row.after != nullptr)
+        {
             EXPECT_LE (caption.getEnd(), (float) row.after->getX());
+        }
     }
 }
 
@@ -264,7 +266,9 @@ TEST_F (SamplePaneTest, ButtonsAndKeysEditTheLayersAndTheViewInOneUndoStepEach)
         EXPECT_DOUBLE_EQ (view (idMin), v.newMin);
         EXPECT_DOUBLE_EQ (view (idMax), v.newMax);
         if (v.newMin != v.min)
+        {
             EXPECT_TRUE (snapshot.oneUndoRestores());
+        }
     }
 
     // With every active range empty, E changes nothing and R sets 0 .. 0.

@@ -161,7 +161,9 @@ TEST_F (LookNFeelDrawing, ToggleButtonBoxCrossAndText)
             EXPECT_EQ (at (20.0f, 10).getAlpha(), 0);
 
             if (scale == 2.0f)
+            {
                 EXPECT_EQ (at (12.0f, 9.5f), on ? buttonContent : selectionDisabled) << "the cross through the middle";
+            }
 
             // The text as drawn plainly at 15 px into (22, 0, 56, 20), centred left.
             const auto reference = draw (image.getWidth(), image.getHeight(), [&] (juce::Graphics& g)

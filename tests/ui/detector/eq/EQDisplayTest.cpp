@@ -127,7 +127,9 @@ TEST_F(EQDisplayTest, ViewRangesGiveTheirAxisTextAndNamedTransaction)
             if (it.getItem().isTicked)
                 ticked.add(it.getItem().text);
         if (c.stored >= 0 && c.stored <= 2)
+        {
             EXPECT_EQ(ticked.joinIntoString(","), juce::String(c.text).replace("dB", juce::String::fromUTF8("\xe2\x80\x89") + "dB"));
+        }
     }
 
     eqParams().setProperty(plvq::idFilterGainRange, 1, nullptr);

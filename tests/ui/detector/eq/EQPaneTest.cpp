@@ -51,7 +51,9 @@ TEST_F(EQPaneTest, DetailsPanelShowsTheFieldsOfEachType)
         EXPECT_EQ(details.polesLabel->isVisible(), t.poles);
         EXPECT_EQ(details.deleteButton->isVisible(), t.remove);
         if (t.threePoles != nullptr)
+        {
             EXPECT_EQ(details.polesLabel->valueText, t.threePoles);
+        }
         band.setProperty(plvq::idSelected, false, nullptr);
         EXPECT_FALSE(detailsShown());
     }

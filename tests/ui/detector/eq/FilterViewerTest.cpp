@@ -67,7 +67,9 @@ TEST_F(FilterViewerTest, SelectionCreatesTheHandlesOfTheType)
         EXPECT_EQ(view.mainHandle->yDraggable, t.yDrag);
         EXPECT_FLOAT_EQ(view.mainHandle->value.y, t.yDrag ? 8.0f : 0.0f);
         if (t.type == 0)
+        {
             EXPECT_NEAR(view.mainHandle->clampedPosition.x, 395.0f, 0.01f);
+        }
 
         band.setProperty(plvq::idSelected, true, nullptr);
         EXPECT_TRUE(view.isSelected);

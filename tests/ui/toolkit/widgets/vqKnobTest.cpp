@@ -161,7 +161,9 @@ TEST_F(vqKnobTest, TitleKeepsEveryCharacterWithinTheKnob)
         EXPECT_LE(box.getRight(), c.width + 0.01f);
         EXPECT_EQ(font.getStringWidthFloat(c.title) <= c.width, c.fitsAsItIs);
         if (c.fitsAsItIs)
+        {
             EXPECT_NEAR(box.getWidth(), font.getStringWidthFloat(c.title), 0.01f);
+        }
     }
 
     // What the knob paints is that layout: a narrowed title with its colon.
