@@ -1,13 +1,14 @@
 // Figures for the editor: construction of the main editor in its scaling wrapper with the default
 // state and its first full paint (the first editor of a process also makes the shared
-// look-and-feel, whose embedded typefaces make JUCE scan the system fonts once: reported apart,
-// before the benchmarks run), a full repaint at 200 %, and one editor timer tick with the
+// look-and-feel and reads the embedded typefaces: reported apart, before the benchmarks run;
+// --font-folder=DIR points JUCE's font list at DIR, as JUCE_FONT_PATH does, to show that figure
+// does not depend on the fonts a system has), a full repaint at 200 %, and one editor timer tick with the
 // detector page shown (the processor's display data published, the tick, and a repaint of the
 // page area), and the same tick for the trigger pane alone, fed at 30 Hz. Budgets: construction
 // and first paint 100 ms, a full paint at 200 % 16 ms, a tick 2 ms. Figures go into issue notes,
 // never into tests.
 //
-// Run: ./build/bench/bench_ui
+// Run: ./build/bench/bench_ui [--font-folder=DIR] [benchmark options]
 // Headless (no display needed). The processor writes its Init preset into the data folder: the
 // program runs with HOME and the XDG folders pointed at a temporary folder that it removes at
 // the end.
@@ -30,8 +31,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -145,14 +148,24 @@ void triggerPaneTickAt30Hz(benchmark::State& state)
 }
 BENCHMARK(triggerPaneTickAt30Hz)->Unit(benchmark::kMicrosecond);
 
-/** The first editor of the process, once: construction and first paint, in milliseconds. */
-double firstEditorMs()
+/** The calling thread's processor time in milliseconds: steadier than the clock on a busy machine. */
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1.0e6;
+}
+
+/** The first editor of the process, once: construction and first paint, in milliseconds of the
+    clock and of the thread's processor time. */
+std::pair<double, double> firstEditorMs()
 {
     Thudra3AudioProcessor processor;
     const auto start = juce::Time::getMillisecondCounterHiRes();
+    const auto startCpu = threadCpuMs();
     auto editor = openEditor(processor);
     paintAll(*editor);
-    return juce::Time::getMillisecondCounterHiRes() - start;
+    return { juce::Time::getMillisecondCounterHiRes() - start, threadCpuMs() - startCpu };
 }
 
 /** The generator page over a list of 500 synth layers (no files to read), in an editor base. */
@@ -294,7 +307,22 @@ int main(int argc, char** argv)
     if (! home.isValid())
         return 1;
 
+    // Before JUCE starts: JUCE reads the variable when it first lists the system's fonts.
+    const std::string fontFolderOption = "--font-folder=";
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::string(argv[i]).rfind(fontFolderOption, 0) != 0)
+            continue;
+        setenv("JUCE_FONT_PATH", argv[i] + fontFolderOption.size(), 1);
+        for (int j = i; j + 1 < argc; ++j)
+            argv[j] = argv[j + 1];
+        --argc;
+        break;
+    }
+
     juce::ScopedJuceInitialiser_GUI gui;
-    std::printf("first editor of the process, construction and first paint: %.1f ms\n", firstEditorMs());
+    const auto [clockMs, cpuMs] = firstEditorMs();
+    std::printf("first editor of the process, construction and first paint: %.1f ms (%.1f ms of processor time)\n",
+                clockMs, cpuMs);
     return runSelectedBenchmarks(argc, argv);
 }

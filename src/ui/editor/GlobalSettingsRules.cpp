@@ -22,7 +22,7 @@ constexpr float largestShownSetting = 1.0e6f;
 
 const char* const creditsText = "Design and programming by Vorquil.\n"
                                 "Built with the JUCE framework.\n"
-                                "Typefaces: DejaVu Sans.";
+                                "Typefaces: Roboto Condensed, Symbola.";
 } // namespace
 
 float GlobalSettingsRules::clampTyped(const juce::String& text, float lowest, float highest)

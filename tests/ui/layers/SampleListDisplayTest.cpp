@@ -239,9 +239,10 @@ TEST_F(LayerListTest, RowNumbersSkipEmptyGroupsAndLayersInGroups)
     const std::vector<int> expected { 1, 0, 0, 0, 2, 3, 4, 5, 6, 7, 8, 9, 10 };
     EXPECT_EQ(display->getEntryNumbers(), expected);
 
-    // The badge frame of entry 1 is drawn in "textmain" at the right end of its row.
+    // The badge frame of entry 1 is drawn in "textmain" at the right end of its row: its left
+    // edge runs through the column's first pixel (x′ + 0.5).
     const auto image = display->createComponentSnapshot(display->getLocalBounds(), false, 1.0f);
-    const auto ring = image.getPixelAt(180 - 16 + 1, 8);
+    const auto ring = image.getPixelAt(180 - 16, 8);
     const auto inside = image.getPixelAt(180 - 16 + 7, 3);
     EXPECT_NE(ring, inside);
 }

@@ -1,3 +1,4 @@
+#include "ui/toolkit/EmbeddedFonts.h"
 #include "ui/toolkit/LookNFeel.h"
 
 #include "ui/toolkit/LookNFeelFixture.h"
@@ -47,9 +48,9 @@ TEST_F (LookNFeelTest, EmbeddedFacesForTheDefaultNameAndNQBook)
     ASSERT_TRUE (lookAndFeel->hasEmbeddedTypefaces());
     const auto regular = lookAndFeel->getTypefaceForFont (juce::Font (13.0f));
     const auto bold = lookAndFeel->getTypefaceForFont (juce::Font (13.0f, juce::Font::bold));
-    EXPECT_EQ (regular->getName(), "DejaVu Sans");
-    EXPECT_EQ (regular->getStyle(), "Book");
-    EXPECT_EQ (bold->getName(), "DejaVu Sans");
+    EXPECT_EQ (regular->getName(), "NQBook");
+    EXPECT_EQ (regular->getStyle(), "Regular");
+    EXPECT_EQ (bold->getName(), "NQBook");
     EXPECT_EQ (bold->getStyle(), "Bold");
 
     for (const auto& [name, style, face] : cases)
@@ -72,8 +73,11 @@ TEST_F (LookNFeelTest, FacesHaveTheSpecialCharacters)
 {
     for (const auto* style : { "Regular", "Bold" })
     {
-        for (const auto character : { 0xfb01, 0xfb02, 0xb1 }) // the ligatures and "±"
+        // The ligatures, "±" and the modulation page's arrow.
+        for (const auto character : { 0xfb01, 0xfb02, 0xb1, 0x2b60 })
         {
+            EXPECT_FALSE (plvq::embeddedFonts::lacksCharacter (juce::Font ("NQBook", style, 20.0f), character))
+                << style << " " << character;
             juce::GlyphArrangement glyphs;
             glyphs.addLineOfText (juce::Font ("NQBook", style, 20.0f), juce::String::charToString (character), 0, 0);
             ASSERT_EQ (glyphs.getNumGlyphs(), 1) << style << " " << character;

@@ -171,11 +171,12 @@ TEST_F (LookNFeelTest, TextBadgeDrawsDiscFrameAndText)
         EXPECT_TRUE (sameImage (badge ("8", fill, radius, 1.0f), badge ({}, fill, radius, 1.0f))) << radius;
     EXPECT_FALSE (sameImage (badge ("8", fill, 2.5f, 1.0f), badge ({}, fill, 2.5f, 1.0f)));
 
-    // One character is drawn at 1.7 × radius, more at 1.5 × radius.
+    // One character is drawn at 1.7 × radius, more at 1.5 × radius. Rows of ink inside the disc
+    // (a frame of thickness 0 still leaves a hairline at its top and bottom).
     const auto inkRows = [] (const juce::Image& image)
     {
         int rows = 0;
-        for (int y = 0; y < image.getHeight(); ++y)
+        for (int y = 12; y < image.getHeight() - 12; ++y)
         {
             bool any = false;
             for (int x = 0; x < image.getWidth(); ++x)

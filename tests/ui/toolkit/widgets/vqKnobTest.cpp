@@ -143,13 +143,17 @@ TEST_F(vqKnobTest, EmptyTitleMovesTheArcsNinePixelsUp)
 
 TEST_F(vqKnobTest, TitleKeepsEveryCharacterWithinTheKnob)
 {
+    // A title the user named (the user knobs) may be wider than its knob: it is narrowed.
+    const juce::Font font(plvq::LookNFeel::embeddedTypefaceName, 13.0f, juce::Font::plain);
+    const auto widthFor = [&font](const char* title, float part) { return std::floor(font.getStringWidthFloat(title) * part); };
     const struct
     {
         const char* title;
         float width;
         bool fitsAsItIs;
-    } cases[] = { { "gain:", 40.0f, true }, { "channel:", 45.0f, false }, { "holdtime:", 45.0f, false } };
-    const juce::Font font(plvq::LookNFeel::embeddedTypefaceName, 13.0f, juce::Font::plain);
+    } cases[] = { { "gain:", widthFor("gain:", 1.1f), true },
+                  { "channel:", widthFor("channel:", 0.85f), false },
+                  { "my long knob:", widthFor("my long knob:", 0.8f), false } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.title);
@@ -168,14 +172,15 @@ TEST_F(vqKnobTest, TitleKeepsEveryCharacterWithinTheKnob)
 
     // What the knob paints is that layout: a narrowed title with its colon.
     knob.titleText = "channel:";
-    knob.setBounds(0, 0, 45, 60);
+    const auto narrow = widthFor("channel:", 0.85f);
+    knob.setBounds(0, 0, (int) narrow, 60);
     const auto image = paint();
     juce::Image expected(juce::Image::ARGB, image.getWidth(), image.getHeight(), true);
     {
         juce::Graphics g(expected);
         g.addTransform(juce::AffineTransform::scale(2.0f));
         g.setColour(juce::Colour(textMain));
-        vqKnob::layOutTitle(knob.titleText, 45.0f, 12.0f).draw(g);
+        vqKnob::layOutTitle(knob.titleText, (float) (int) narrow, 12.0f).draw(g);
     }
     int differing = 0, ink = 0;
     for (int y = 0; y < 22; ++y) // the title's strip, above the scale marks
