@@ -1,6 +1,8 @@
 // thudra3-render: draws the editor headless into a PNG (and its PDF snapshot into a PDF), for a
 // given state or preset, page, layer selection and scale, or one component of it by name. The
-// gallery script (scripts/render-gallery.sh) runs it over a list of cases.
+// gallery script (scripts/render-gallery.sh) runs it over a list of cases; --cases runs such a
+// list in one process. --report-fit lists every text of the editor's own that did not show whole
+// while drawing (plvq::TextFit).
 //
 // The processor writes its data folder when it starts, so the tool runs in a private home folder
 // of its own (removed at the end) unless --home names one: the pictures show the built-in
@@ -18,6 +20,7 @@
 #include "ui/sound/SamplePane.h"
 #include "ui/editor/Thudra3GUI.h"
 #include "ui/toolkit/ScalablePluginEditor.h"
+#include "ui/toolkit/TextFit.h"
 #include "ui/toolkit/pdf/PdfSnapshot.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -48,7 +51,34 @@ const char* usage =
     "                      oscillator, customenv, modulation\n"
     "  --out FILE.png      the picture\n"
     "  --pdf FILE.pdf      also write the PDF snapshot there\n"
-    "  --home FOLDER       use this home folder (default: a private one, removed afterwards)\n";
+    "  --home FOLDER       use this home folder (default: a private one, removed afterwards)\n"
+    "  --report-fit        list the editor's own texts that were cut, squeezed, wrapped, clipped or\n"
+    "                      drawn with a character the embedded faces lack, one line each\n"
+    "  --cases FILE        render every case of FILE (lines \"name  options\", as in\n"
+    "                      scripts/gallery-cases.txt) into name.png, in one process\n";
+
+using Options = std::map<juce::String, juce::StringArray>;
+
+/** The options of a command line or a cases line; false (with a message) on a malformed one. */
+bool parseOptions(const juce::StringArray& words, Options& options)
+{
+    for (int i = 0; i < words.size(); ++i)
+    {
+        if (words[i] == "--report-fit")
+        {
+            options[words[i]].add("on");
+            continue;
+        }
+        if (! words[i].startsWith("--") || i + 1 >= words.size())
+        {
+            std::fprintf(stderr, "thudra3-render: bad argument %s\n%s", words[i].toRawUTF8(), usage);
+            return false;
+        }
+        options[words[i]].add(words[i + 1]);
+        ++i;
+    }
+    return true;
+}
 
 void pumpMessages(int milliseconds)
 {
@@ -102,7 +132,7 @@ int fail(const juce::String& message)
     return 1;
 }
 
-int render(const std::map<juce::String, juce::StringArray>& options)
+int render(const Options& options)
 {
     auto option = [&options](const char* name) -> juce::String
     {
@@ -155,6 +185,10 @@ int render(const std::map<juce::String, juce::StringArray>& options)
 
     if (const auto scale = option("--scale"); scale.isNotEmpty())
         processor->globalParamsTree.setProperty(plvq::idGuiScale, scale.getDoubleValue(), nullptr);
+
+    const auto reportFit = options.count("--report-fit") != 0;
+    if (reportFit)
+        plvq::TextFit::startRecording();
 
     auto wrapper = std::make_unique<plvq::ScalablePluginEditor>(*processor,
                                                                 std::make_unique<Thudra3GUI>(*processor));
@@ -236,6 +270,11 @@ int render(const std::map<juce::String, juce::StringArray>& options)
         if (! plvq::writePdfSnapshotTo(editor, juce::File::getCurrentWorkingDirectory().getChildFile(pdf)))
             return fail("cannot write the PDF " + pdf);
 
+    if (reportFit)
+        for (const auto& note : plvq::TextFit::stopRecording())
+            std::printf("%s%s\n", option("--case-name").isEmpty() ? "" : (option("--case-name") + ": ").toRawUTF8(),
+                        plvq::TextFit::describe(note).toRawUTF8());
+
     samplePane.reset();
     sortPane.reset();
     oscillatorPane.reset();
@@ -243,23 +282,50 @@ int render(const std::map<juce::String, juce::StringArray>& options)
     processor.reset();
     return 0;
 }
+
+/** Every case of the file, each with the shared options added; the first failure's code. */
+int renderCases(const juce::File& file, const Options& shared)
+{
+    juce::StringArray lines;
+    file.readLines(lines);
+    if (lines.isEmpty())
+        return fail("cannot read the cases " + file.getFullPathName());
+    int result = 0;
+    for (const auto& line : lines)
+    {
+        const auto words = juce::StringArray::fromTokens(line, " \t", "");
+        auto cleaned = words;
+        cleaned.removeEmptyStrings();
+        if (cleaned.isEmpty() || cleaned[0].startsWith("#"))
+            continue;
+        Options options = shared;
+        options.erase("--cases");
+        if (! parseOptions(juce::StringArray(cleaned.begin() + 1, cleaned.size() - 1), options))
+            return 1;
+        options["--out"] = juce::StringArray(cleaned[0] + ".png");
+        options["--case-name"] = juce::StringArray(cleaned[0]);
+        if (const auto code = render(options); code != 0 && result == 0)
+            result = code;
+    }
+    return result;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::map<juce::String, juce::StringArray> options;
+    juce::StringArray words;
     for (int i = 1; i < argc; ++i)
     {
-        const juce::String name(argv[i]);
-        if (name == "--help" || name == "-h")
+        words.add(juce::String::fromUTF8(argv[i]));
+        if (words[i - 1] == "--help" || words[i - 1] == "-h")
         {
             std::printf("%s", usage);
             return 0;
         }
-        if (! name.startsWith("--") || i + 1 >= argc)
-            return fail("bad argument " + name + "\n" + usage);
-        options[name].add(juce::String(argv[++i]));
     }
+    Options options;
+    if (! parseOptions(words, options))
+        return 1;
 
     juce::File privateHome;
     if (const auto home = options.find("--home"); home != options.end())
@@ -283,7 +349,10 @@ int main(int argc, char** argv)
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI gui;
-        result = render(options);
+        if (const auto cases = options.find("--cases"); cases != options.end())
+            result = renderCases(juce::File::getCurrentWorkingDirectory().getChildFile(cases->second[0]), options);
+        else
+            result = render(options);
     }
     if (privateHome != juce::File())
         privateHome.deleteRecursively();

@@ -7,6 +7,7 @@
 #include "frame/LibraryKeys.h"
 #include "frame/ProductKeys.h"
 #include "ui/toolkit/VectorIcons.h"
+#include "ui/toolkit/TextFit.h"
 
 #include <cmath>
 
@@ -167,8 +168,8 @@ void TriggerDisplay::paintGroupBands(juce::Graphics& g)
         const float r = std::min(0.3f * std::abs(rowOf(groupBands[i].bottom) - rowOf(levelAbove(i))), 6.0f);
         const float yc = rowOf(groupBands[i].centre);
         const auto text = juce::String(static_cast<int>(i) + 1);
-        plvq::drawTextBadge(g, text, juce::Colours::transparentBlack, { width - 12.0f, yc }, r, r / 8.0f);
-        plvq::drawTextBadge(g, text, juce::Colours::transparentBlack, { 30.0f, yc }, r, r / 8.0f);
+        plvq::drawTextBadge(g, text, juce::Colours::transparentBlack, { width - 12.0f, yc }, r, r / 8.0f, this);
+        plvq::drawTextBadge(g, text, juce::Colours::transparentBlack, { 30.0f, yc }, r, r / 8.0f, this);
     }
 }
 
@@ -208,8 +209,8 @@ void TriggerDisplay::paintThresholdAreas(juce::Graphics& g)
     {
         g.setColour(getSchemeColour(plvq::idHysteresisText));
         g.setFont(juce::Font("NQBook", fontHeight, juce::Font::plain));
-        g.drawText("Hyst", juce::Rectangle<float>(18.0f, yMin, 20.0f, yH - yMin), juce::Justification::centredLeft,
-                   true);
+        plvq::TextFit::drawText(g, *this, "Hyst", juce::Rectangle<float>(18.0f, yMin, 20.0f, yH - yMin),
+                                juce::Justification::centredLeft, true);
     }
 }
 

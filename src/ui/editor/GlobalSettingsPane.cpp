@@ -271,12 +271,9 @@ void GlobalSettingsPane::resized()
     highNoteKnob.setBounds(w - 137, 20, 45, 50);
     midiChannelKnob.setBounds(w - 76, 20, 45, 50);
     globalSettingsLabel.setBounds(w - 212, 76, 128, 17);
-    // The toggles are 15 high, centred on rows 18 high: at the text size of 18-high toggles the
-    // embedded face is too wide for "show tooltips" and "select new layers" side by side, whose
-    // texts then shrank and wrapped. All three keep one size; none reaches past the page.
-    tooltipsToggle.setBounds(w - 209, 98, 92, 15);
-    selectLayersToggle.setBounds(w - 118, 98, 118, 15);
-    presetTailsToggle.setBounds(w - 209, 119, 186, 15);
+    tooltipsToggle.setBounds(w - 209, 97, 100, 18);
+    selectLayersToggle.setBounds(w - 118, 97, 123, 18);
+    presetTailsToggle.setBounds(w - 209, 118, 186, 18);
     storageLabel.setBounds(w - 102 - storageWidth / 2, 140, storageWidth, 17);
     storageGroup.setBounds(w - 182, 156, 160, 18);
     scaleLabel.setBounds(w - 159, 181, 70, 17);

@@ -8,6 +8,7 @@
 #include "ui/layers/SampleListRoot.h"
 #include "ui/toolkit/PluginEditor.h"
 #include "ui/toolkit/RoundedBox.h"
+#include "ui/toolkit/TextFit.h"
 
 #include <algorithm>
 
@@ -144,7 +145,7 @@ void SampleListDisplay::paintOverChildren(juce::Graphics& g)
         g.setColour(getSchemeColour(idDispHintText));
         const auto area = treeBounds.reduced(std::min(12, treeBounds.getWidth() / 2),
                                              std::min(12, treeBounds.getHeight() / 2));
-        g.drawFittedText(getHintText(), area, juce::Justification::centred, 5, 1.0f);
+        plvq::TextFit::drawFittedText(g, *this, getHintText(), area, juce::Justification::centred, 5, 1.0f);
         return;
     }
 
@@ -166,8 +167,9 @@ void SampleListDisplay::paintOverChildren(juce::Graphics& g)
         drawRoundedFrame(g, { x + 0.5f, r.getY() + 1.5f, std::max(0.0f, badgeWidth - 3.0f),
                               std::max(0.0f, r.getHeight() - 3.0f) },
                          6.5f, 0.75f);
-        g.drawText(text, juce::Rectangle<float>(x - 1.0f, r.getY(), badgeWidth, std::min(r.getHeight(), 16.0f)),
-                   juce::Justification::centred, true);
+        plvq::TextFit::drawText(g, *this, text,
+                                juce::Rectangle<float>(x - 1.0f, r.getY(), badgeWidth, std::min(r.getHeight(), 16.0f)),
+                                juce::Justification::centred, true);
     }
 }
 

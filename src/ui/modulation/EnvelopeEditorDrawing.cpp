@@ -10,6 +10,7 @@
 #include "ui/sound/SampleActiveRange.h"
 #include "ui/sound/SampleWaveformPath.h"
 #include "ui/toolkit/graph/GraphMaths.h"
+#include "ui/toolkit/TextFit.h"
 
 #include <cmath>
 
@@ -80,7 +81,7 @@ void EnvelopeEditor::paintHint(juce::Graphics& g, const juce::String& text, juce
 {
     g.setColour(getSchemeColour(plvq::idDispHintText));
     g.setFont(hintFont());
-    g.drawFittedText(text, box, juce::Justification::centred, 1, 0.0f);
+    plvq::TextFit::drawFittedText(g, *this, text, box, juce::Justification::centred, 1, 0.0f);
 }
 
 void EnvelopeEditor::paintReference(juce::Graphics& g)
@@ -236,7 +237,7 @@ void EnvelopeEditor::paintNumbers(juce::Graphics& g)
         const juce::String text(i);
         g.setFont(numberFont(text.length() == 1 ? 10.2f : 9.0f));
         const juce::Rectangle<float> box { p.x - 6.0f, p.y < 30.0f ? p.y + 4.0f : p.y - 16.0f, 12.0f, 12.0f };
-        g.drawText(text, box, juce::Justification::centred, true);
+        plvq::TextFit::drawText(g, *this, text, box, juce::Justification::centred, true);
     }
 
     if (numPoints() < 2)
@@ -279,8 +280,8 @@ void EnvelopeEditor::paintNumbers(juce::Graphics& g)
                 const auto c = a.getDistanceFrom(z) > b.getDistanceFrom(z) + 0.5f ? b : a;
                 const juce::String text(i);
                 g.setFont(numberFont(r * (text.length() == 1 ? 1.7f : 1.5f)));
-                g.drawText(text, juce::Rectangle<float>(c.x - r, c.y - r, 2.0f * r, 2.0f * r), juce::Justification::centred,
-                           true);
+                plvq::TextFit::drawText(g, *this, text, juce::Rectangle<float>(c.x - r, c.y - r, 2.0f * r, 2.0f * r),
+                                        juce::Justification::centred, true);
             }
         }
         if (p1.x > (float) getWidth())

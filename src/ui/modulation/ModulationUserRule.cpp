@@ -116,11 +116,6 @@ ModulationUserRule::ModulationUserRule(PluginEditor* editor) : PluginComponent(e
     rangeFilterLabel->setTooltip(rangeFilterTooltip);
     sourceCaption = makeLabel("source", 13.0f, juce::Justification::centred);
 
-    // The caption boxes are narrow for their words ("source" in 42 px): no side margins, except
-    // where "range" meets the filter text.
-    for (auto* caption : { minCaption.get(), maxCaption.get(), sourceCaption.get() })
-        caption->setBorderSize({ 1, 0, 1, 0 });
-    rangeCaption->setBorderSize({ 1, 0, 1, 4 });
     targetButton = std::make_unique<IconButtonVT>("new button", juce::DrawableButton::ImageOnButtonBackground);
     targetButton->setButtonText("M");
     targetButton->imageInset = 0.0f;

@@ -9,6 +9,7 @@
 #include "ui/modulation/ModulationUserRule.h"
 #include "ui/toolkit/LookNFeel.h"
 #include "ui/toolkit/PluginEditor.h"
+#include "ui/toolkit/TextFit.h"
 
 using namespace plvq;
 
@@ -154,9 +155,9 @@ void ModulationUserRuleContent::paint(juce::Graphics& g)
         return;
     g.setColour(getSchemeColour(idBackgroundTop));
     g.setFont(juce::Font(LookNFeel::embeddedTypefaceName, 13.0f, juce::Font::plain));
-    g.drawText(juce::String(juce::CharPointer_UTF8("\xe2\xad\xa0")) + " click to add modulation rule",
-               juce::Rectangle<int>(addButton->getRight() + 3, getHeight() / 2 - 9, 200, 16),
-               juce::Justification::centredLeft, true);
+    TextFit::drawText(g, *this, juce::String(juce::CharPointer_UTF8("\xe2\xad\xa0")) + " click to add modulation rule",
+                      juce::Rectangle<int>(addButton->getRight() + 3, getHeight() / 2 - 9, 200, 16).toFloat(),
+                      juce::Justification::centredLeft, true);
 }
 
 void ModulationUserRuleContent::multiValueTreeChildAdded(MultiValueTree&, juce::ValueTree&, juce::ValueTree&)

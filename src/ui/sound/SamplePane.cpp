@@ -38,8 +38,6 @@ void setUpLabel (juce::Label& label, const juce::String& text, juce::Justificati
     label.setFont (regularFont (13.0f));
     label.setJustificationType (justification);
     label.setEditable (false, false, false);
-    // The embedded face runs wider than the widths were measured for: squeeze before cutting.
-    label.setMinimumHorizontalScale (0.5f);
 }
 } // namespace
 
@@ -120,7 +118,6 @@ SamplePane::SamplePane (PluginEditor* editor) : PluginComponent (editor)
     const auto setUpField = [this] (DragLabelVT& field, const char* tooltip) {
         field.setTooltip (tooltip);
         field.setUnitSeparator (SamplePaneTexts::thinSpace);
-        field.valueLabel.setMinimumHorizontalScale (0.5f);
         field.setRange (0.0, 1.0, 0.0);
         field.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
         field.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
@@ -285,22 +282,18 @@ void SamplePane::resized()
     showEndButton->setBounds (w - 167, h - 37, 14, 14);
     showRangeButton->setBounds (w - 181, h - 37, 14, 14);
     phaseInvertButton->setBounds (w - 80, 59, 60, 16);
-    // In the embedded face a value text fills its label: the peak label is 2 pixels narrower and
-    // the unit caption and buttons sit 3 pixels further right than the numbers the layout was
-    // made with, so that "rate" and "unit" keep clear of the numbers before them, and the fade
-    // fields and the rate label end at the pane's edge instead of past it (where "ms" was cut).
-    msUnitButton->setBounds (w - 47, 150, 19, 16);
+    msUnitButton->setBounds (w - 50, 150, 19, 16);
     startField->setBounds (w - 152, 113, 78, 18);
     endField->setBounds (w - 152, 131, 78, 18);
-    fadeInField->setBounds (w - 74, 113, 74, 18);
-    fadeOutField->setBounds (w - 74, 131, 74, 18);
+    fadeInField->setBounds (w - 74, 113, 78, 18);
+    fadeOutField->setBounds (w - 74, 131, 78, 18);
     lengthField->setBounds (w - 152, 149, 78, 18);
     peakCaption->setBounds (w - 154, 89, 36, 18);
     rateCaption->setBounds (w - 78, 89, 36, 18);
-    peakValueLabel->setBounds (w - 119, 89, 46, 18);
-    rateValueLabel->setBounds (w - 43, 89, 43, 18);
-    smpUnitButton->setBounds (w - 28, 150, 25, 16);
-    unitCaption->setBounds (w - 80, 149, 36, 18);
+    peakValueLabel->setBounds (w - 119, 89, 48, 18);
+    rateValueLabel->setBounds (w - 43, 89, 46, 18);
+    smpUnitButton->setBounds (w - 31, 150, 25, 16);
+    unitCaption->setBounds (w - 83, 149, 36, 18);
 
     const auto wf = (float) w;
     const auto hf = (float) h;

@@ -5,6 +5,7 @@
 #include "frame/ProductKeys.h"
 #include "ui/sound/SampleActiveRange.h"
 #include "ui/sound/SampleWaveformPath.h"
+#include "ui/toolkit/TextFit.h"
 
 #include <cmath>
 
@@ -42,7 +43,8 @@ void SampleWaveformDisplay::paint (juce::Graphics& g)
             {
                 g.setColour (juce::Colours::red);
                 g.setFont (juce::Font ("NQBook", 15.0f, juce::Font::plain));
-                g.drawFittedText (missingFileMessage(), getLocalBounds(), juce::Justification::centred, 2, 0.0f);
+                plvq::TextFit::drawFittedText (g, *this, missingFileMessage(), getLocalBounds(),
+                                               juce::Justification::centred, 2, 0.0f);
             }
             continue;
         }

@@ -147,33 +147,33 @@ void SoundEditor::updateFromSelection(const juce::ValueTree& layerList)
 
     static_cast<EnvLFOPane&>(*pages[3]).bindToLayers(plvq::collectLayersIntoMultiValueTree(layerListTree, true));
 
-    std::vector<std::pair<ThudraTabButton*, int>> entries;
+    std::vector<std::pair<ThudraTabButton*, TabWidth>> entries;
     if (selected.empty())
     {
-        entries.push_back({ tabs[recordingPage].get(), 0 });
+        entries.push_back({ tabs[recordingPage].get(), {} });
     }
     else
     {
         if (samples > 0 && synths == 0)
         {
-            entries.push_back({ tabs[0].get(), 0 });
+            entries.push_back({ tabs[0].get(), {} });
             static_cast<SamplePane&>(*pages[0]).bindToLayers(layerListTree);
         }
         tabs[1]->setButtonText(synths == 0 ? "Vol Env" : "Osc/Vol Env");
-        entries.push_back({ tabs[1].get(), 0 });
+        entries.push_back({ tabs[1].get(), {} });
         tabs[2]->setButtonText("FILTER");
-        entries.push_back({ tabs[2].get(), measureTabText("FILTER") + 36 });
+        entries.push_back({ tabs[2].get(), { measureTabText("FILTER"), 36, filterTypeRoom } });
         static_cast<LayerFilterPane&>(*pages[2]).bindToLayers(plvq::collectLayersIntoMultiValueTree(layerListTree, true));
-        entries.push_back({ tabs[3].get(), measureTabText("PITCH ENV") });
+        entries.push_back({ tabs[3].get(), { measureTabText("PITCH ENV"), 0, 0 } });
         tabs[4]->setButtonText("Modulation");
-        entries.push_back({ tabs[4].get(), 0 });
+        entries.push_back({ tabs[4].get(), {} });
         static_cast<ModulationTab&>(*pages[4]).bindToLayers(plvq::collectLayersIntoMultiValueTree(layerListTree, true));
         if (selected.size() >= 2)
-            entries.push_back({ tabs[6].get(), 0 });
+            entries.push_back({ tabs[6].get(), {} });
         // While recording, its tab keeps a place of its own at the end of the row rather than
         // lying over the others.
         if (static_cast<int>(settingsTree.getProperty(idSoundEditTab, 0)) == recordingPage)
-            entries.push_back({ tabs[recordingPage].get(), 0 });
+            entries.push_back({ tabs[recordingPage].get(), {} });
 
         auto envelope = selected.front().getChildWithName(plvq::idEnvMod);
         if (envelope.isValid())
@@ -181,32 +181,67 @@ void SoundEditor::updateFromSelection(const juce::ValueTree& layerList)
     }
 
     const auto rowHeight = std::min(getHeight(), tabRowHeight);
-    int remaining = getWidth() - std::min(getWidth(), closeButton->getWidth() + 1);
-    std::vector<int> widths;
-    int sum = 0;
-    for (const auto& [tab, preset] : entries)
+    std::vector<TabWidth> own;
+    for (auto& [tab, width] : entries)
     {
-        widths.push_back(preset != 0 ? preset : measureTabText(tab->getButtonText()));
-        sum += widths.back();
+        if (width.text == 0)
+            width.text = measureTabText(tab->getButtonText());
+        own.push_back(width);
     }
-    const auto extra = (remaining - sum) / static_cast<int>(entries.size());
-    for (auto i = entries.size() - 1; i >= 1; --i)
+    const auto widths = layOutTabRow(own, getWidth() - std::min(getWidth(), closeButton->getWidth() + 1));
+    int x = 0;
+    for (size_t i = 0; i < entries.size(); ++i)
     {
-        const auto a = std::min(widths[i] + extra, remaining);
-        entries[i].first->setBounds(remaining - a, 1, std::max(a, 0), std::max(rowHeight - 2, 0));
+        entries[i].first->setBounds(x, 1, widths[i], std::max(rowHeight - 2, 0));
         entries[i].first->setVisible(true);
-        remaining -= a;
+        x += widths[i];
     }
-    entries[0].first->setBounds(0, 1, std::max(remaining, 0), std::max(rowHeight - 2, 0));
-    entries[0].first->setVisible(true);
 
     // The filter page's type box sits in the right part of its tab.
-    const auto c = std::min(tabs[2]->getWidth(), 44);
+    const auto c = std::min(tabs[2]->getWidth(), filterTypeWidth);
     filterTypeCombo->setBounds(tabs[2]->getWidth() - c + 3, 4, std::max(c - 6, 0), std::max(tabs[2]->getHeight() - 8, 0));
     tabs[2]->textOffset = { -18.0f, 0.0f };
     tabs[2]->reservedRight = static_cast<float>(c);
 
     showPage(static_cast<int>(settingsTree.getProperty(idSoundEditTab, 0)));
+}
+
+std::vector<int> SoundEditor::layOutTabRow(const std::vector<TabWidth>& tabs, int rowWidth)
+{
+    std::vector<int> widths(tabs.size(), 0);
+    if (tabs.empty())
+        return widths;
+
+    int texts = 0;
+    int added = 0;
+    int children = 0;
+    for (const auto& tab : tabs)
+    {
+        texts += tab.text;
+        added += tab.added;
+        children += tab.child;
+    }
+    // An equal share of a shortfall would crush the short captions ("SORT" in 19 px beside
+    // "RECORD SAMPLES", "FILTER" under its type box); a shortfall is taken from every text in
+    // proportion instead, around the children's room.
+    // Every tab also keeps its own ends: the caption's margins and an unselected tab's inset.
+    constexpr int ends = 7;
+    const auto count = static_cast<int>(tabs.size());
+    const auto room = std::max(rowWidth, 0);
+    const auto tooNarrow = texts + added > room && texts > 0;
+    const auto factor = tooNarrow ? std::max(0.0, static_cast<double>(room - children - ends * count) / texts) : 1.0;
+    const auto extra = tooNarrow ? 0 : (room - texts - added) / count;
+
+    int remaining = room;
+    for (auto i = tabs.size() - 1; i >= 1; --i)
+    {
+        const auto own = tooNarrow ? static_cast<int>(tabs[i].text * factor) + tabs[i].child + ends
+                                   : tabs[i].text + tabs[i].added;
+        widths[i] = std::clamp(own + extra, 0, remaining);
+        remaining -= widths[i];
+    }
+    widths[0] = remaining;
+    return widths;
 }
 
 void SoundEditor::showPage(int page)

@@ -8,6 +8,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <map>
+#include <vector>
 #include <memory>
 
 /** The layer editor beside the layer list: a row of page tabs with a close button at its right end
@@ -56,6 +57,25 @@ public:
     static constexpr int sortPage = 6;
     static constexpr int recordingPage = 7;
     static constexpr int tabRowHeight = 24;
+
+    /** One tab of the row: the measured width of its text, what the row adds to it, and the room
+        a child of the tab covers (the filter tab's type box). */
+    struct TabWidth
+    {
+        int text = 0;
+        int added = 0;
+        int child = 0;
+    };
+    /** The widths of the row's tabs, from the left, in rowWidth px. With room to spare each tab
+        gets text + added plus an equal share of what is left; in a row too narrow for that, each
+        tab keeps its child's room and every text part shrinks by the same factor, so that every
+        caption can be drawn whole at one size beside the child. The first tab takes what the
+        rounding leaves. */
+    static std::vector<int> layOutTabRow(const std::vector<TabWidth>& tabs, int rowWidth);
+
+    /** The part of the filter tab its type box takes, and that with the caption's margin. */
+    static constexpr int filterTypeWidth = 44;
+    static constexpr int filterTypeRoom = filterTypeWidth + 2;
 
 private:
     /** The width of a tab text as the tab row measures it. */

@@ -4,6 +4,7 @@
 #include "frame/ColourKeys.h"
 #include "ui/toolkit/LookNFeel.h"
 #include "ui/toolkit/SchemeColour.h"
+#include "ui/toolkit/TextFit.h"
 
 namespace plvq
 {
@@ -50,7 +51,8 @@ void LookNFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, boo
     g.setColour (button.findColour (button.getToggleState() ? juce::TextButton::textColourOnId
                                                             : juce::TextButton::textColourOffId)
                      .withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
-    g.drawText (applyLigatures (button.getButtonText()), button.getLocalBounds(), juce::Justification::centred, true);
+    TextFit::drawText (g, button, applyLigatures (button.getButtonText()), button.getLocalBounds().toFloat(),
+                       juce::Justification::centred, true);
 }
 
 int LookNFeel::getTextButtonWidthToFitText (juce::TextButton& button, int buttonHeight)
@@ -97,9 +99,9 @@ void LookNFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button,
     if (! button.isEnabled())
         g.setOpacity (0.5f);
 
-    g.drawFittedText (applyLigatures (button.getButtonText()),
-                      getToggleTextArea (button.getWidth(), button.getHeight()),
-                      juce::Justification::centredLeft, 10);
+    TextFit::drawFittedText (g, button, applyLigatures (button.getButtonText()),
+                             getToggleTextArea (button.getWidth(), button.getHeight()),
+                             juce::Justification::centredLeft, 10);
 }
 
 //==============================================================================
@@ -151,9 +153,9 @@ void LookNFeel::drawLabel (juce::Graphics& g, juce::Label& label)
         const auto isComboBoxText = dynamic_cast<juce::ComboBox*> (label.getParentComponent()) != nullptr;
         const auto text = isComboBoxText ? label.getText() : applyLigatures (label.getText());
 
-        g.drawFittedText (text, textArea, label.getJustificationType(),
-                          juce::jmax (1, (int) ((float) textArea.getHeight() / font.getHeight())),
-                          label.getMinimumHorizontalScale());
+        TextFit::drawFittedText (g, label, text, textArea, label.getJustificationType(),
+                                 juce::jmax (1, (int) ((float) textArea.getHeight() / font.getHeight())),
+                                 label.getMinimumHorizontalScale());
         g.setColour (label.findColour (juce::Label::outlineColourId).withMultipliedAlpha (alpha));
     }
     else if (label.isEnabled())
@@ -387,11 +389,12 @@ void LookNFeel::drawTableHeaderBackground (juce::Graphics& g, juce::TableHeaderC
     g.setColour (getSchemeColour (&header, idTextMain));
 }
 
-void LookNFeel::drawTableHeaderColumn (juce::Graphics& g, juce::TableHeaderComponent&, const juce::String& columnName,
-                                       int, int width, int height, bool, bool, int)
+void LookNFeel::drawTableHeaderColumn (juce::Graphics& g, juce::TableHeaderComponent& header,
+                                       const juce::String& columnName, int, int width, int height, bool, bool, int)
 {
     g.setFont (juce::Font (13.0f, juce::Font::bold));
-    g.drawText (applyLigatures (columnName), 4, 0, width - 8, height, juce::Justification::centredLeft, true);
+    TextFit::drawText (g, header, applyLigatures (columnName), juce::Rectangle<int> (4, 0, width - 8, height).toFloat(),
+                       juce::Justification::centredLeft, true);
 }
 
 void LookNFeel::drawCallOutBoxBackground (juce::CallOutBox& box, juce::Graphics& g, const juce::Path& path, juce::Image&)

@@ -1,6 +1,7 @@
 #include "ui/toolkit/VectorIcons.h"
 
 #include "ui/toolkit/RoundedBox.h"
+#include "ui/toolkit/TextFit.h"
 
 namespace plvq
 {
@@ -227,7 +228,7 @@ std::unique_ptr<juce::DrawablePath> createGroupModeStackIcon()
 }
 
 void drawTextBadge (juce::Graphics& g, const juce::String& text, juce::Colour fill, juce::Point<float> centre,
-                    float radius, float outlineThickness)
+                    float radius, float outlineThickness, const juce::Component* owner)
 {
     const auto side = juce::jmax (0.0f, 2.0f * radius);
     const auto area = juce::Rectangle<float> (side, side).withCentre (centre);
@@ -245,7 +246,11 @@ void drawTextBadge (juce::Graphics& g, const juce::String& text, juce::Colour fi
     {
         const auto factor = text.length() < 2 ? 1.7f : 1.5f;
         g.setFont (juce::Font (juce::jlimit (0.1f, 10000.0f, radius * factor)));
-        g.drawText (text, area, juce::Justification::centred, true);
+
+        if (owner != nullptr)
+            TextFit::drawText (g, *owner, text, area, juce::Justification::centred, true);
+        else
+            g.drawText (text, area, juce::Justification::centred, true);
     }
 }
 } // namespace plvq

@@ -37,7 +37,8 @@ std::unique_ptr<juce::DrawablePath> createGroupModeStackIcon();
 /** Paints a short label on a disc of the given radius round centre: the disc in fill (skipped when
     fill is fully transparent), a frame of outlineThickness in the current colour, and the text in
     the current colour (one character at 1.7 × radius, longer texts at 1.5 × radius; no text at a
-    radius of 2 or less). */
+    radius of 2 or less). With the owner given, the text is checked as plvq::TextFit checks the
+    owner's texts. */
 void drawTextBadge (juce::Graphics& g, const juce::String& text, juce::Colour fill, juce::Point<float> centre,
-                    float radius, float outlineThickness);
+                    float radius, float outlineThickness, const juce::Component* owner = nullptr);
 } // namespace plvq

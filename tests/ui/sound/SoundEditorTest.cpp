@@ -104,7 +104,6 @@ TEST_F(SoundEditorTest, TabWidthsShareTheLeftoverEquallyAndTheFirstTabTakesTheRe
         { "L1*", 428, { 0, 1, 2, 3, 4 } },
         { "L1*,L2*", 428, { 0, 1, 2, 3, 4, 6 } },
         { "Y1*,L2*", 428, { 1, 2, 3, 4, 6 } },
-        { "L1*,L2*", 300, { 0, 1, 2, 3, 4, 6 } }, // less room than text: the share is negative
     };
     for (const auto& c : cases)
     {
@@ -130,6 +129,49 @@ TEST_F(SoundEditorTest, TabWidthsShareTheLeftoverEquallyAndTheFirstTabTakesTheRe
         EXPECT_EQ(soundEditor->getTab(c.pages[0])->getBounds(), juce::Rectangle<int>(0, 1, remaining, 22));
         soundEditor.reset();
     }
+}
+
+TEST(SoundEditorTabRow, ARowTooNarrowShrinksEveryTextByOneFactorAroundTheChildren)
+{
+    using Tab = SoundEditor::TabWidth;
+    struct Case
+    {
+        const char* name;
+        std::vector<Tab> tabs;
+        int row;
+        std::vector<int> widths;
+    };
+    const Case cases[] = {
+        { "room to spare: an equal share each", { { 40, 0, 0 }, { 60, 36, 46 }, { 100, 0, 0 } }, 260, { 48, 104, 108 } },
+        { "exactly enough", { { 40, 0, 0 }, { 60, 36, 46 } }, 136, { 40, 96 } },
+        // 200 - 46 - 3 * 7 = 133 for texts of 200: each text at 0.665 (39, 66), plus its 7 px of
+        // ends and the type box; the first tab takes the rest.
+        { "too narrow", { { 40, 0, 0 }, { 60, 36, 46 }, { 100, 0, 0 } }, 200, { 35, 92, 73 } },
+        { "nothing left for the texts", { { 40, 0, 0 }, { 60, 36, 46 } }, 20, { 0, 20 } },
+        { "no room at all", { { 40, 0, 0 }, { 60, 36, 46 } }, -5, { 0, 0 } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SoundEditor::layOutTabRow(c.tabs, c.row), c.widths) << c.name;
+}
+
+TEST_F(SoundEditorTest, EveryCaptionOfACrowdedRowGetsTheSameShareOfItsText)
+{
+    // Two sample layers and the recording page: seven tabs in 407 px.
+    makeEditor("L1*,L2*", 7);
+    const auto measure = [](const juce::String& text)
+    {
+        const juce::Font font(plvq::LookNFeel::embeddedTypefaceName, 14.0f, juce::Font::plain);
+        return (float) font.withExtraKerningFactor(0.03f).getStringWidth(text.toUpperCase());
+    };
+    juce::Range<float> shares;
+    for (const auto page : { 1, 2, 3, 4, 6, 7 }) // the first tab takes what the rounding leaves
+    {
+        auto* tab = soundEditor->getTab(page);
+        const auto child = page == 2 ? (float) SoundEditor::filterTypeRoom : 0.0f;
+        const auto share = ((float) tab->getWidth() - child - 7.0f) / measure(page == 3 ? "PITCH ENV" : tab->getButtonText());
+        shares = page == 1 ? juce::Range<float>(share, share) : shares.getUnionWith(share);
+    }
+    EXPECT_LT(shares.getLength(), 0.05f) << shares.getStart() << ".." << shares.getEnd();
 }
 
 TEST_F(SoundEditorTest, FilterTabHoldsTheTypeBoxOfTheFilterCodes)

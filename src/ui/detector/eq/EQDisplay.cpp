@@ -9,6 +9,7 @@
 #include "ui/detector/eq/ResponseCurve.h"
 #include "ui/toolkit/PluginEditor.h"
 #include "ui/toolkit/filters/FilterChooser.h"
+#include "ui/toolkit/TextFit.h"
 
 #include <cmath>
 
@@ -354,8 +355,8 @@ void EQDisplay::paint(juce::Graphics& g)
     {
         g.setColour(getSchemeColour(plvq::idDispHintText));
         g.setFont(juce::Font("NQBook", 13.0f, juce::Font::plain));
-        g.drawFittedText(hintText, juce::Rectangle<int>(0, 7 * h / 20 - h / 2, w, h), juce::Justification::centred, 2,
-                         0.0f);
+        plvq::TextFit::drawFittedText(g, *this, hintText, juce::Rectangle<int>(0, 7 * h / 20 - h / 2, w, h),
+                                      juce::Justification::centred, 2, 0.0f);
     }
 
     if ((bool) paramsTree.getProperty(plvq::idAnalyzerPreEnabled, false))

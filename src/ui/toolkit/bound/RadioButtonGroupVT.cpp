@@ -1,6 +1,7 @@
 #include "ui/toolkit/bound/RadioButtonGroupVT.h"
 
 #include "frame/ColourKeys.h"
+#include "ui/toolkit/TextFit.h"
 
 #include <algorithm>
 
@@ -69,8 +70,10 @@ void RadioButtonGroupVT::paint(juce::Graphics& g)
     const auto alpha = isEnabled() ? 0xff : 0x7f; // isEnabled is false when an ancestor is disabled
     g.setColour(getSchemeColour(idTextMain).withAlpha(static_cast<juce::uint8>(alpha)));
     g.setFont(titleFont);
-    g.drawText(titleText, 0, 0, std::min(getWidth(), static_cast<int>(titleWidth - 2.0f)), getHeight(),
-               juce::Justification::centredRight, true);
+    TextFit::drawText(g, *this, titleText,
+                      juce::Rectangle<int>(0, 0, std::min(getWidth(), static_cast<int>(titleWidth - 2.0f)), getHeight())
+                          .toFloat(),
+                      juce::Justification::centredRight, true);
 }
 
 void RadioButtonGroupVT::resized()

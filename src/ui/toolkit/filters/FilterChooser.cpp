@@ -4,6 +4,7 @@
 #include "frame/ColourKeys.h"
 #include "ui/toolkit/SchemeColour.h"
 #include "ui/toolkit/filters/FilterNames.h"
+#include "ui/toolkit/TextFit.h"
 
 #include <cmath>
 
@@ -122,6 +123,6 @@ void FilterChooser::paint(juce::Graphics& g)
     g.strokePath(outline, juce::PathStrokeType(0.8f));
     g.setColour(text);
     g.setFont(juce::Font("NQBook", 13.0f, juce::Font::plain).withExtraKerningFactor(0.03f));
-    g.drawText(title, juce::Rectangle<float>(5.0f, 2.0f, juce::jmax(w - 4.0f, 0.0f), 15.0f),
-               juce::Justification::topLeft, false);
+    plvq::TextFit::drawText(g, *this, title, juce::Rectangle<float>(5.0f, 2.0f, juce::jmax(w - 4.0f, 0.0f), 15.0f),
+                      juce::Justification::topLeft, false);
 }

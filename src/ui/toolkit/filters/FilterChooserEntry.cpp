@@ -2,6 +2,7 @@
 
 #include "frame/ColourKeys.h"
 #include "ui/toolkit/SchemeColour.h"
+#include "ui/toolkit/TextFit.h"
 
 FilterChooserEntry::FilterChooserEntry() = default;
 
@@ -56,6 +57,6 @@ void FilterChooserEntry::paint(juce::Graphics& g)
     g.setColour(text);
     g.drawRoundedRectangle(preview, 5.0f, 0.75f);
     g.setFont(juce::Font("NQBook", 15.0f, juce::Font::plain));
-    g.drawText(getDisplayText(), juce::Rectangle<float>(pw + 4.0f, 0.0f, w - pw, h), juce::Justification::centredLeft,
-               false);
+    plvq::TextFit::drawText(g, *this, getDisplayText(), juce::Rectangle<float>(pw + 4.0f, 0.0f, w - pw, h),
+                      juce::Justification::centredLeft, false);
 }

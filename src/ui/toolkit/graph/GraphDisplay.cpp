@@ -5,6 +5,7 @@
 #include "ui/toolkit/PluginEditor.h"
 #include "ui/toolkit/SchemeColour.h"
 #include "ui/toolkit/graph/GraphMaths.h"
+#include "ui/toolkit/TextFit.h"
 
 #include <cmath>
 
@@ -105,8 +106,8 @@ void GraphDisplay::drawGrid(juce::Graphics& g)
     for (const auto& label : gridLabels)
     {
         g.setColour(label.colour);
-        g.drawFittedText(label.text, (int) label.x, (int) label.y, (int) label.width, (int) label.height,
-                         juce::Justification(label.justification), 1, 1.0f);
+        plvq::TextFit::drawFittedText(g, *this, label.text, { (int) label.x, (int) label.y, (int) label.width, (int) label.height },
+                                juce::Justification(label.justification), 1, 1.0f);
     }
 }
 

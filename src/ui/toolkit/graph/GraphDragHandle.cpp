@@ -4,6 +4,7 @@
 #include "ui/toolkit/SchemeColour.h"
 #include "ui/toolkit/VectorIcons.h"
 #include "ui/toolkit/graph/GraphMaths.h"
+#include "ui/toolkit/TextFit.h"
 
 namespace plvq
 {
@@ -260,7 +261,7 @@ void GraphDragHandle::paint(juce::Graphics& g)
         case 13:
         case 14:
             g.setColour(colour);
-            drawTextBadge(g, label, fillColour, centre, 5.5f, 0.75f);
+            drawTextBadge(g, label, fillColour, centre, 5.5f, 0.75f, this);
             if (shape == 14 && selected)
                 paintBrackets(g, centre, 7.0f);
             break;
@@ -306,9 +307,9 @@ void GraphDragHandle::paintFlag(juce::Graphics& g)
     g.setColour(getSchemeColour(this, idTextMain));
     g.setFont(handleFont(true));
     if (left)
-        g.drawText(label, juce::Rectangle<float>(px - 10.0f, ty, 8.0f, 12.0f), juce::Justification::topRight, false);
+        TextFit::drawText(g, *this, label, { px - 10.0f, ty, 8.0f, 12.0f }, juce::Justification::topRight, false);
     else
-        g.drawText(label, juce::Rectangle<float>(px + 2.0f, ty, 8.0f, 12.0f), juce::Justification::topLeft, false);
+        TextFit::drawText(g, *this, label, { px + 2.0f, ty, 8.0f, 12.0f }, juce::Justification::topLeft, false);
 }
 
 void GraphDragHandle::paintGuideTag(juce::Graphics& g, juce::Point<float> centre)
@@ -332,7 +333,8 @@ void GraphDragHandle::paintGuideTag(juce::Graphics& g, juce::Point<float> centre
                                  : juce::Line<float>(centre.x - pixelOffset.x, 0.0f, centre.x - pixelOffset.x, h);
     if (line.getLength() >= 0.1f)
         g.drawDashedLine(line, dashes, 2, 0.5f);
-    g.drawText(text, box, rightAligned ? juce::Justification::centredRight : juce::Justification::centredLeft, true);
+    TextFit::drawText(g, *this, text, box,
+                      rightAligned ? juce::Justification::centredRight : juce::Justification::centredLeft, true);
 }
 
 void GraphDragHandle::paintThresholdTab(juce::Graphics& g, juce::Point<float> centre)
@@ -347,7 +349,7 @@ void GraphDragHandle::paintThresholdTab(juce::Graphics& g, juce::Point<float> ce
     g.setColour(getSchemeColour(this, idThresholdText));
     g.setFont(handleFont());
     const auto t = top ? h - 1.0f : 0.0f;
-    g.drawText(thresholdTabText(value.y), juce::Rectangle<float>(0.0f, centre.y - t, w, h - 1.0f),
-               juce::Justification::centred, true);
+    TextFit::drawText(g, *this, thresholdTabText(value.y), juce::Rectangle<float>(0.0f, centre.y - t, w, h - 1.0f),
+                      juce::Justification::centred, true);
 }
 } // namespace plvq

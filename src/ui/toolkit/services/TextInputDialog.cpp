@@ -1,4 +1,5 @@
 #include "ui/toolkit/services/TextInputDialog.h"
+#include "ui/toolkit/TextFit.h"
 
 namespace plvq
 {
@@ -87,8 +88,8 @@ void TextInputDialog::paint(juce::Graphics& g)
     g.setColour(laf.findColour(juce::TextButton::buttonColourId));
     g.fillRect(getLocalBounds().removeFromTop(titleHeight));
     g.setColour(laf.findColour(juce::Label::textColourId));
-    g.drawText(request.title, getLocalBounds().removeFromTop(titleHeight).reduced(margin / 2, 0),
-               juce::Justification::centredLeft, true);
+    TextFit::drawText(g, *this, request.title, getLocalBounds().removeFromTop(titleHeight).reduced(margin / 2, 0).toFloat(),
+                      juce::Justification::centredLeft, true);
     g.drawRect(getLocalBounds());
 }
 

@@ -3,6 +3,7 @@
 #include "frame/ColourKeys.h"
 #include "ui/toolkit/SchemeColour.h"
 #include "ui/toolkit/graph/GraphMaths.h"
+#include "ui/toolkit/TextFit.h"
 
 #include <cmath>
 
@@ -34,6 +35,9 @@ void AxisRulerSlider::paint(juce::Graphics& g)
 
     if (axis != nullptr)
     {
+        // Ticks stay in the tick area: the value label's area is filled over them below anyway.
+        const juce::Graphics::ScopedSaveState saved(g);
+        g.reduceClipRegion(juce::Rectangle<float>(w, areaHeight).getSmallestIntegerContainer());
         g.setColour(plvq::getSchemeColour(this, plvq::idDispRuler));
         const auto span = axis->maxValue - axis->minValue;
         const auto pixelsPerUnit = span != 0.0f ? std::abs(axis->startPosition - axis->endPosition) / span : 0.0f;
@@ -66,6 +70,6 @@ void AxisRulerSlider::drawTick(juce::Graphics& g, const float& value, const juce
     if (label.isNotEmpty())
     {
         g.setFont(juce::Font("NQBook", 10.0f, juce::Font::plain));
-        g.drawText(label, juce::Rectangle<float>(0.5f, y, w - 1.0f, 12.0f), juce::Justification::left, true);
+        plvq::TextFit::drawText(g, *this, label, juce::Rectangle<float>(0.5f, y, w - 1.0f, 12.0f), juce::Justification::left, true);
     }
 }

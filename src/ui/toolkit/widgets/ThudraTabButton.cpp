@@ -3,6 +3,7 @@
 #include "frame/ColourKeys.h"
 #include "ui/toolkit/LookNFeel.h"
 #include "ui/toolkit/SchemeColour.h"
+#include "ui/toolkit/TextFit.h"
 
 ThudraTabButton::ThudraTabButton(const juce::String& caption) : juce::TextButton(caption)
 {
@@ -47,7 +48,8 @@ void ThudraTabButton::paint(juce::Graphics& g)
     if (orientation == 0)
     {
         // Centred where the offset puts it when it fits there; otherwise centred in the room
-        // between the tab's ends (less a margin) and the reserved edge, squeezed to fit it.
+        // between the tab's ends (less a margin) and the reserved edge, drawn smaller (never
+        // narrowed) to fit it.
         auto area = shape + textOffset;
         const float low = shape.getX() + captionMargin;
         const float high = juce::jmin(shape.getRight() - captionMargin, static_cast<float>(getWidth()) - reservedRight);
@@ -57,17 +59,18 @@ void ThudraTabButton::paint(juce::Graphics& g)
         {
             area = juce::Rectangle<float>(low, area.getY(), juce::jmax(0.0f, high - low), area.getHeight());
             if (natural > area.getWidth() && natural > 0.0f)
-                font.setHorizontalScale(juce::jmax(minimumCaptionScale, area.getWidth() / natural));
+                font = font.withHeight(font.getHeight() * juce::jmax(minimumCaptionScale, area.getWidth() / natural));
         }
         g.setFont(font);
-        g.drawText(caption, area, juce::Justification::centred, true);
+        plvq::TextFit::drawText(g, *this, caption, area, juce::Justification::centred, true);
         return;
     }
     g.setFont(font);
     juce::Graphics::ScopedSaveState state(g);
     // (x, y) -> (width - y, x): the caption reads from top to bottom.
-    g.addTransform(juce::AffineTransform(0.0f, -1.0f, static_cast<float>(getWidth()), 1.0f, 0.0f, 0.0f));
+    const juce::AffineTransform turn(0.0f, -1.0f, static_cast<float>(getWidth()), 1.0f, 0.0f, 0.0f);
+    g.addTransform(turn);
     const juce::Rectangle<float> turned(shape.getX() + textOffset.x, shape.getY() + textOffset.y, shape.getHeight(),
                                         shape.getWidth());
-    g.drawText(caption, turned, juce::Justification::centred, false);
+    plvq::TextFit::drawText(g, *this, caption, turned, juce::Justification::centred, false, turn);
 }

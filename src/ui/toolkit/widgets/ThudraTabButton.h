@@ -5,8 +5,9 @@
 /** A page tab of the editor's header and of the sound editor: a text button painted as a rounded
     tab in the scheme's colours ("backgroundtop" when selected, "backgroundmiddle" otherwise), its
     caption in capitals, horizontal or turned to read downwards. Corners along connected edges are
-    square. A horizontal caption wider than its room (a row of many tabs) is squeezed sideways, and
-    cut with an ellipsis only past that, so it never runs under its neighbour or a child control. An unselected tab shrinks by 1.5 px (1 while hovered, 2 while pressed).
+    square. A horizontal caption wider than its room (a row of many tabs) is drawn smaller, never
+    narrowed, and cut with an ellipsis only past that, so it never runs under its neighbour or a
+    child control. An unselected tab shrinks by 1.5 px (1 while hovered, 2 while pressed).
     Message thread only; sizes in pixels. */
 class ThudraTabButton : public juce::TextButton
 {
@@ -22,7 +23,8 @@ public:
     /** The caption's font height: 7/12 of the height (orientation 0) or width (1), 0.1..10000. */
     float getCaptionHeight() const;
 
-    /** The narrowest a horizontal caption is squeezed before it is cut with an ellipsis. */
+    /** The smallest a horizontal caption is drawn, as a part of its height, before it is cut with
+        an ellipsis. */
     static constexpr float minimumCaptionScale = 0.75f;
     /** The room a horizontal caption leaves free at either end of its tab, in px. */
     static constexpr float captionMargin = 2.0f;

@@ -1,4 +1,5 @@
 #include "ui/toolkit/widgets/VerticalLabel.h"
+#include "ui/toolkit/TextFit.h"
 
 namespace plvq
 {
@@ -13,8 +14,10 @@ void VerticalLabel::paint(juce::Graphics& g)
     g.setFont(getFont());
     juce::Graphics::ScopedSaveState saved(g);
     // (x, y) -> (width - y, x): the text reads top to bottom.
-    g.addTransform(juce::AffineTransform(0.0f, -1.0f, (float) getWidth(), 1.0f, 0.0f, 0.0f));
+    const juce::AffineTransform turn(0.0f, -1.0f, (float) getWidth(), 1.0f, 0.0f, 0.0f);
+    g.addTransform(turn);
     // A caption longer than the label ("OUTPUT" beside a short panel) is narrowed, not cut off.
-    g.drawFittedText(getText(), 0, 0, getHeight(), getWidth(), juce::Justification::centred, 1, minimumScale);
+    TextFit::drawFittedText(g, *this, getText(), { 0, 0, getHeight(), getWidth() }, juce::Justification::centred, 1,
+                            minimumScale, turn);
 }
 } // namespace plvq

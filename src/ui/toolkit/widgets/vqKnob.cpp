@@ -4,6 +4,7 @@
 #include "ui/toolkit/LookNFeel.h"
 #include "ui/toolkit/SchemeColour.h"
 #include "ui/toolkit/popups/PopupValueEditor.h"
+#include "ui/toolkit/TextFit.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -171,10 +172,14 @@ void vqKnob::paint(juce::Graphics& g)
 
     g.setColour(textColour);
     g.setFont(knobFont());
-    g.drawText(unitText, juce::Rectangle<float>(0.0f, top, static_cast<float>(getWidth()), 38.0f),
-               juce::Justification::centred, false);
+    plvq::TextFit::drawText(g, *this, unitText, juce::Rectangle<float>(0.0f, top, static_cast<float>(getWidth()), 38.0f),
+                            juce::Justification::centred, false);
     if (titleText.isNotEmpty())
-        layOutTitle(titleText, static_cast<float>(getWidth()), static_cast<float>(juce::jmin(getHeight(), 12))).draw(g);
+    {
+        const juce::Rectangle<float> titleArea(static_cast<float>(getWidth()), static_cast<float>(juce::jmin(getHeight(), 12)));
+        plvq::TextFit::drawArrangement(g, *this, layOutTitle(titleText, titleArea.getWidth(), titleArea.getHeight()),
+                                       titleText, knobFont(), titleArea);
+    }
 
     if (enabled && ! mixed)
     {
