@@ -10,6 +10,7 @@
 #include "ui/toolkit/RoundedBox.h"
 #include "ui/toolkit/VectorIcons.h"
 #include "ui/toolkit/widgets/PaneControls.h"
+#include "ui/toolkit/TextFit.h"
 
 RecordingTab::RecordingTab(plvq::PluginEditor* editor) : plvq::PluginComponent(editor)
 {
@@ -45,6 +46,7 @@ RecordingTab::RecordingTab(plvq::PluginEditor* editor) : plvq::PluginComponent(e
     labelField->setJustificationType(juce::Justification::centredLeft);
     // A typed text is kept when the field loses the focus.
     labelField->setEditable(true, true, false);
+    plvq::TextFit::markAsUserText(*labelField); // the base name the user types for new layers
     addAndMakeVisible(*labelField);
 
     triggerPane = std::make_unique<TriggerPane>(editor);

@@ -6,6 +6,7 @@
 #include "ui/layers/LayerListStructure.h"
 #include "ui/toolkit/PluginEditor.h"
 #include "ui/toolkit/VectorIcons.h"
+#include "ui/toolkit/TextFit.h"
 
 #include <algorithm>
 
@@ -57,6 +58,7 @@ void setUpNameLabel(juce::Label& label, const juce::ValueTree& node, juce::UndoM
     label.setColour(juce::TextEditor::textColourId, colourOf(editor, idTextMain));
     label.setColour(juce::TextEditor::highlightedTextColourId, colourOf(editor, idTextMain));
     label.setTooltip(tooltip);
+    TextFit::markAsUserText(label); // the name the user gave the layer or group
 }
 
 void setUpListenButton(juce::DrawableButton& button, juce::Colour iconColour, PluginEditor* editor,

@@ -1,8 +1,10 @@
 #include "ui/layers/SGPCell.h"
 
 #include "frame/ColourKeys.h"
+#include "ui/layers/LayerTableEdits.h"
 #include "ui/layers/SampleGroupPane.h"
 #include "ui/toolkit/LookNFeel.h"
+#include "ui/toolkit/TextFit.h"
 
 namespace
 {
@@ -31,6 +33,8 @@ void SGPCell::update(int rowIndex, int column, const juce::String& valueText, co
     value = valueText;
     unit = unitText;
     editable = isEditable;
+    // The label column shows the layer names users give; every other column the editor's numbers.
+    plvq::TextFit::markAsUserText(valueLabel, column == plvq::layerTableLabel);
     valueLabel.setText(unit.isEmpty() ? value : value + juce::String::charToString(0x2009) + unit,
                        juce::dontSendNotification);
     repaint();
