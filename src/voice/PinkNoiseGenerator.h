@@ -34,6 +34,9 @@ public:
         the first read makes the first block. */
     PinkNoiseGenerator() noexcept;
 
+    /** A generator whose register starts at shiftRegisterStart (tests that compare sequences). */
+    explicit PinkNoiseGenerator (std::uint32_t shiftRegisterStart) noexcept : shiftRegister (shiftRegisterStart) {}
+
     /** The next value: refills the block when it is used up, then hands out block[readIndex++]. */
     float next() noexcept
     {
