@@ -154,7 +154,8 @@ public:
     /** Min/max overview of the sample of a pool slot over the frames of range, about numPoints
         points per channel (see PeakPyramid::getWaveformOverview): the first channel into first,
         the second into second. Returns the channel count, 1 with both lists empty for a slot
-        without a sample, a sample without frames or with more than two channels. Moves the end
+        without a sample, a sample without frames or with more than two channels. The sample's
+        peak pyramid is built by the first call that draws it (see SampleData). Moves the end
         of the sample position range (setSamplePositionRange) to the sample's length, so that
         the sample page's position fields follow the sample drawn last. Message thread. */
     int getSampleOverview (int soundId, std::vector<WaveformPoint>& first, std::vector<WaveformPoint>& second,

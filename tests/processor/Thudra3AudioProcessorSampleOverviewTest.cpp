@@ -1,6 +1,8 @@
 #include "edits/SampleLayerRig.h"
 
 #include "generator/ThudraGenerator.h"
+#include "generator/sample/SampleData.h"
+#include "generator/sound/TriggerSample.h"
 
 namespace
 {
@@ -48,6 +50,32 @@ TEST_F(SampleOverview, FillsOneListPerChannelAndMovesThePositionRangeToTheSample
     EXPECT_EQ(first[5].minimum, audio.getSample(0, 3));
     EXPECT_EQ(first[5].maximum, audio.getSample(0, 3));
     EXPECT_EQ(processor->samplePositionRange.end, 5000.0f);
+}
+
+TEST_F(SampleOverview, IsBuiltByTheFirstDrawAndThenCountedInTheDecodedAudio)
+{
+    const auto layer = addInternalSample(ramp(2, 6000), 44100.0, 32);
+    auto& pool = processor->getSamplePool();
+    const auto* data = pool.getSample(soundIdOf(layer))->getSettingsAs<plvq::TriggerSample::Settings>()->sampleAudio.get();
+
+    // Loading and playing draw nothing: the audio alone is held.
+    juce::AudioBuffer<float> block(2, 512);
+    juce::MidiBuffer midi;
+    processor->prepareToPlay(44100.0, 512);
+    for (int i = 0; i < 20; ++i)
+    {
+        block.clear();
+        block.setSample(0, 0, 1.0f);
+        processor->processBlock(block, midi);
+    }
+    EXPECT_FALSE(data->hasPeaks());
+    const auto audioOnly = pool.getDecodedAudioBytes();
+    EXPECT_EQ(audioOnly, data->getMemoryBytes());
+    EXPECT_LT(audioOnly, plvq::SampleData::memoryBytesFor(2, 6000));
+
+    EXPECT_EQ(overview(soundIdOf(layer), { 0, 6000 }, 100), 2);
+    EXPECT_TRUE(data->hasPeaks());
+    EXPECT_EQ(pool.getDecodedAudioBytes(), plvq::SampleData::memoryBytesFor(2, 6000));
 }
 
 TEST_F(SampleOverview, AnswersOneChannelWithNoPointsWhereThereIsNoSample)

@@ -16,7 +16,7 @@ void DecodedAudioTally::set (int slot, const plvq::SampleData* data)
         const auto found = users.find (current);
         if (--found->second.count == 0)
         {
-            bytes -= found->second.bytes;
+            reservedBytes -= found->second.bytes;
             users.erase (found);
         }
     }
@@ -27,8 +27,8 @@ void DecodedAudioTally::set (int slot, const plvq::SampleData* data)
         auto& entry = users[data];
         if (entry.count++ == 0)
         {
-            entry.bytes = data->getMemoryBytes();
-            bytes += entry.bytes;
+            entry.bytes = data->getReservedBytes();
+            reservedBytes += entry.bytes;
         }
     }
 }
@@ -38,13 +38,21 @@ const plvq::SampleData* DecodedAudioTally::keptBy (int slot) const noexcept
     return slot >= 0 && (size_t) slot < bySlot.size() ? bySlot[(size_t) slot] : nullptr;
 }
 
-juce::int64 DecodedAudioTally::getBytesWithout (int slot) const noexcept
+juce::int64 DecodedAudioTally::getReservedBytesWithout (int slot) const noexcept
 {
     const auto* data = keptBy (slot);
     if (data == nullptr)
-        return bytes;
+        return reservedBytes;
     const auto found = users.find (data);
-    return found != users.end() && found->second.count == 1 ? bytes - found->second.bytes : bytes;
+    return found != users.end() && found->second.count == 1 ? reservedBytes - found->second.bytes : reservedBytes;
+}
+
+juce::int64 DecodedAudioTally::getBytes() const noexcept
+{
+    juce::int64 sum = 0;
+    for (const auto& [data, entry] : users)
+        sum += data->getMemoryBytes();
+    return sum;
 }
 
 bool DecodedAudioTally::isKeptElsewhere (const plvq::SampleData* data, int slot) const noexcept

@@ -253,7 +253,7 @@ void SamplePoolManager::loadSampleIntoSlot (juce::ValueTree layer, bool reuseNam
 SampleData::Ptr SamplePoolManager::obtainAudio (const juce::ValueTree& layer, int slot, FileKey& key, bool& notFound)
 {
     // The slot's own audio is replaced by this load, so it leaves room.
-    const auto room = std::max (budgetBytes - keptAudio.getBytesWithout (slot), juce::int64 (0));
+    const auto room = std::max (budgetBytes - keptAudio.getReservedBytesWithout (slot), juce::int64 (0));
 
     juce::MemoryBlock fileBytes;
     const juce::MemoryBlock* bytes = &fileBytes;
@@ -280,7 +280,7 @@ SampleData::Ptr SamplePoolManager::obtainAudio (const juce::ValueTree& layer, in
 
                 // Sharing allocates nothing, but audio that no listed layer keeps yet counts now.
                 SampleData::Ptr shared = other->getSettingsAs<TriggerSample::Settings>()->sampleAudio;
-                if (keptAudio.isKeptElsewhere (shared.get(), slot) || shared->getMemoryBytes() <= room)
+                if (keptAudio.isKeptElsewhere (shared.get(), slot) || shared->getReservedBytes() <= room)
                     return shared;
                 overBudget = true; // decoding it again would take as much
                 break;

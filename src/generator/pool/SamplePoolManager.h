@@ -37,7 +37,8 @@
     one decoded copy: the SampleData is immutable and reference counted, each layer keeps a sound
     and sound id of its own, and the copy goes when the last settings block holding it is freed,
     on the message thread. The decoded audio that the layers' sounds keep (SampleData::
-    getMemoryBytes, a shared copy once) stays within a budget; a layer whose audio would exceed it
+    getReservedBytes, a shared copy once: the audio with the room of its waveform overview, which
+    is built only when the editor draws it) stays within a budget; a layer whose audio would exceed it
     is not decoded and is flagged like a missing file, and the other layers load. Audio of sounds
     that are leaving the pool (no layer names them) is not counted: it goes with their last voice.
 
@@ -56,7 +57,7 @@ public:
     static constexpr int releaseIntervalMs = 250;
 
     /** The decoded audio that the layers' sounds may keep in all, in bytes: 4 GiB, about 2.4
-        hours of stereo audio at 48 kHz (32-bit samples and their waveform overview). */
+        hours of stereo audio at 48 kHz (32-bit samples and the room of their waveform overview). */
     static constexpr juce::int64 decodedAudioBudgetBytes = juce::int64 (4) << 30;
 
     /** Follows sampler's "slist" and "params" children; undoManager (not owned, may be null)
@@ -125,8 +126,8 @@ public:
     /** Retired sounds still held by voices or group records. */
     int getNumRetiredSounds() const noexcept { return sounds.getNumRetired(); }
 
-    /** The decoded audio that the sounds of the list's layers keep, in bytes; a copy shared by
-        several layers counts once. */
+    /** The decoded audio that the sounds of the list's layers keep now, in bytes, with the
+        waveform overviews built so far; a copy shared by several layers counts once. */
     juce::int64 getDecodedAudioBytes() const noexcept { return keptAudio.getBytes(); }
 
     /** Replaces decodedAudioBudgetBytes for this pool; tests use a small one. Loaded audio stays. */

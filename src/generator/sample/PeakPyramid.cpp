@@ -117,6 +117,15 @@ float PeakPyramid::getPeakLevel (int start, int end) const noexcept
     return peak;
 }
 
+float PeakPyramid::getPeakLevelOf (const juce::AudioBuffer<float>& audio, int start, int end) noexcept
+{
+    // Level 0 is the audio itself: its minima and maxima are the samples.
+    const int length = audio.getNumSamples();
+    const int s = juce::jlimit (0, length, start);
+    const int e = juce::jlimit (0, length, end);
+    return e > s ? scanPeak (audio, audio, s, e - s, 0.0f) : 0.0f;
+}
+
 juce::Range<float> PeakPyramid::findRange (const juce::AudioBuffer<float>& minLevel,
                                            const juce::AudioBuffer<float>& maxLevel, int channel, int start,
                                            int count) noexcept

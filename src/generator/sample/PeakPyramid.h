@@ -43,6 +43,9 @@ public:
         audio); 0 for an empty range or silence. Scans at most 2 x 8 values per level and channel. */
     float getPeakLevel (int start, int end) const noexcept;
 
+    /** getPeakLevel of a pyramid of audio, by a scan of the range alone (no levels are built). */
+    static float getPeakLevelOf (const juce::AudioBuffer<float>& audio, int start, int end) noexcept;
+
     /** Min/max points of one channel over the visible range start .. end (in samples; may reach
         outside the audio, where points are 0, 0). With more samples than points, each point is
         the minimum and maximum of a run of pyramid values, between one and two points per display

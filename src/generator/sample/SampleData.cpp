@@ -43,6 +43,12 @@ juce::AudioBuffer<float> makePadded (const juce::AudioBuffer<float>& decoded)
             padded.copyFrom (channel, SampleData::padding, decoded, channel, 0, numSamples);
     return padded;
 }
+
+/** The padded audio's bytes. */
+juce::int64 audioBytesFor (int numChannels, juce::int64 numSamples) noexcept
+{
+    return (numSamples + 2 * SampleData::padding) * numChannels * (juce::int64) sizeof (float);
+}
 } // namespace
 
 juce::int64 SampleData::memoryBytesFor (int numChannels, juce::int64 numSamples) noexcept
@@ -51,30 +57,48 @@ juce::int64 SampleData::memoryBytesFor (int numChannels, juce::int64 numSamples)
         return 0;
 
     // As PeakPyramid builds its levels: one minimum and one maximum per block of the level below.
-    juce::int64 values = numSamples + 2 * padding;
+    juce::int64 values = 0;
     for (juce::int64 size = numSamples; size >= PeakPyramid::blockSize;)
     {
         size = (size + PeakPyramid::blockSize - 1) / PeakPyramid::blockSize;
         values += 2 * size;
     }
-    return values * numChannels * (juce::int64) sizeof (float);
+    return audioBytesFor (numChannels, numSamples) + values * numChannels * (juce::int64) sizeof (float);
 }
 
-SampleData::SampleData() : peaks (audio) {}
+juce::int64 SampleData::getMemoryBytes() const noexcept
+{
+    if (getNumChannels() <= 0)
+        return 0;
+    return peaks != nullptr ? getReservedBytes() : audioBytesFor (getNumChannels(), getNumSamples());
+}
+
+SampleData::SampleData() = default;
 
 SampleData::SampleData (const juce::AudioBuffer<float>& decoded, double rate, int bits)
     : sampleRate (validRate (rate)),
       bitsPerSample (bits),
       paddedAudio (makePadded (decoded)),
-      audio (referToAudio (paddedAudio, decoded.getNumSamples())),
-      peaks (audio)
+      audio (referToAudio (paddedAudio, decoded.getNumSamples()))
 {
+}
+
+const PeakPyramid& SampleData::getPeaks() const
+{
+    if (peaks == nullptr)
+        peaks = std::make_unique<const PeakPyramid> (audio);
+    return *peaks;
+}
+
+float SampleData::getPeakLevel (int start, int end) const noexcept
+{
+    return peaks != nullptr ? peaks->getPeakLevel (start, end) : PeakPyramid::getPeakLevelOf (audio, start, end);
 }
 
 void SampleData::getWaveformOverview (std::vector<WaveformPoint>& points, int channel, int numPoints,
                                       double visibleStartMs, double visibleEndMs) const
 {
-    peaks.getWaveformOverview (points, channel, numPoints, msToSamples (visibleStartMs, sampleRate),
+    getPeaks().getWaveformOverview (points, channel, numPoints, msToSamples (visibleStartMs, sampleRate),
                                msToSamples (visibleEndMs, sampleRate));
 }
 

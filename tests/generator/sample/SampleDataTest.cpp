@@ -43,6 +43,31 @@ TEST (SampleData, HoldsAPaddedCopyOfTheAudioWithItsRateDepthAndPyramid)
     EXPECT_EQ (bytes, expected);
 }
 
+TEST (SampleData, ThePyramidIsBuiltWhenFirstAskedForAndPeakLevelsAreTheSameWithoutIt)
+{
+    juce::Random random (0x9ea6);
+    const auto decoded = sampletest::makeSignal (2, 5000, 24, random);
+    const SampleData::Ptr data = new SampleData (decoded, 44100.0, 24);
+    const SampleData::Ptr drawn = new SampleData (decoded, 44100.0, 24);
+
+    // Until something draws it, the data holds its audio alone.
+    EXPECT_FALSE (data->hasPeaks());
+    const auto audioBytes = (juce::int64) (5000 + 2 * SampleData::padding) * 2 * (juce::int64) sizeof (float);
+    EXPECT_EQ (data->getMemoryBytes(), audioBytes);
+    EXPECT_EQ (data->getReservedBytes(), SampleData::memoryBytesFor (2, 5000));
+    EXPECT_GT (data->getReservedBytes(), audioBytes);
+
+    drawn->getPeaks();
+    ASSERT_TRUE (drawn->hasPeaks());
+    EXPECT_EQ (drawn->getMemoryBytes(), SampleData::memoryBytesFor (2, 5000));
+
+    const std::pair<int, int> ranges[] = { { 0, 5000 }, { 0, 1 },      { 17, 4093 }, { 4999, 5000 }, { 63, 65 },
+                                           { -10, 30 }, { 4000, 9000 }, { 30, 30 },   { 40, 20 } };
+    for (const auto& [start, end] : ranges)
+        EXPECT_EQ (data->getPeakLevel (start, end), drawn->getPeakLevel (start, end)) << start << " .. " << end;
+    EXPECT_FALSE (data->hasPeaks()); // a peak level builds nothing
+}
+
 TEST (SampleData, RatesThatAreNoPositiveNumberBecome44100)
 {
     const juce::AudioBuffer<float> mono (1, 8);
