@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/Sse2.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -33,4 +35,27 @@ inline float fastSin (float angle) noexcept
     const float magnitude = std::fabs (s);
     return (k & 1) != 0 ? -magnitude : magnitude;
 }
+
+#if PLVQ_SSE2
+/** fastSin of four angles, with the scalar form's operations lane by lane: the same truncation
+    (one lower where the sign bit is set), products and sums in the same order, and the sign of
+    k's parity put onto the magnitude. */
+inline __m128 fastSin4 (__m128 angle) noexcept
+{
+    const __m128 x = _mm_mul_ps (angle, _mm_set1_ps (0.31830987f));
+    const __m128i signMask = _mm_srai_epi32 (_mm_castps_si128 (x), 31); // -1 where the sign bit is set
+    const __m128i k = _mm_add_epi32 (_mm_cvttps_epi32 (x), signMask);
+
+    const __m128 f = _mm_sub_ps (_mm_sub_ps (x, _mm_cvtepi32_ps (k)), _mm_set1_ps (0.5f));
+    const __m128 z = _mm_mul_ps (f, f);
+    __m128 s = _mm_sub_ps (_mm_mul_ps (_mm_set1_ps (0.22017372f), z), _mm_set1_ps (1.3321544f));
+    s = _mm_add_ps (_mm_mul_ps (s, z), _mm_set1_ps (4.0584617f));
+    s = _mm_sub_ps (_mm_mul_ps (s, z), _mm_set1_ps (4.934796f));
+    s = _mm_add_ps (_mm_mul_ps (s, z), _mm_set1_ps (1.0f));
+
+    const __m128 magnitude = _mm_and_ps (s, _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)));
+    const __m128i paritySign = _mm_slli_epi32 (_mm_and_si128 (k, _mm_set1_epi32 (1)), 31);
+    return _mm_xor_ps (magnitude, _mm_castsi128_ps (paritySign));
+}
+#endif
 } // namespace plvq

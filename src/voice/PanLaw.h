@@ -99,6 +99,21 @@ struct PanLaw
         }
     }
 
+    /** processMono for a pan that holds over the whole row. */
+    void processMonoAt (float pan, float* left, float* right, int numSamples) noexcept
+    {
+        update (pan);
+        const float ml = monoLeft, mr = monoRight;
+        float* __restrict l = left;
+        float* __restrict r = right;
+        for (int j = 0; j < numSamples; ++j)
+        {
+            const float x = l[j];
+            l[j] = ml * x;
+            r[j] = mr * x;
+        }
+    }
+
 private:
     /** The first index from `from` on whose pan differs from the cached one (a NaN always does,
         as update then runs again for it, like the per-sample form). */

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "dsp/Sse2.h"
 #include "voice/FastSin.h"
+
+#include <juce_core/juce_core.h>
 
 #include <cmath>
 #include <cstdint>
@@ -88,93 +91,127 @@ public:
         finite values these guards change nothing. */
     void advance (float rate, double frequencyHz) noexcept
     {
-        double d = static_cast<double> (rate) * samplePeriod * frequencyHz;
-        if (! (std::fabs (d) <= maxIncrement))
-            d = d != d ? 0.0 : (d > 0.0 ? maxIncrement : -maxIncrement);
-        phaseIncrement = d;
-
-        double t = phase + d;
-        if (t >= 1.0)
-            t = t < wrapLimit ? t - static_cast<double> (static_cast<std::int64_t> (t)) : 0.0;
-        else if (! (t >= 0.0))
-            t = wrapUp (t);
-        phase = t;
+        phaseIncrement = incrementFor (rate, frequencyHz);
+        phase = wrapped (phase + phaseIncrement);
     }
 
     /** True while the band-limited forms play: sample rate * increment below the quarter rate. */
     bool isBelowQuarterRate() const noexcept { return sampleRate * phaseIncrement < quarterRate; }
 
-    float getSine() const noexcept { return fastSin (static_cast<float> (phase * twoPi)); }
+    float getSine() const noexcept { return sineAt (phase); }
 
     /** +1 in the first half of the period, -1 in the second, with both jumps corrected. The switch
         point is always half a period (pulseWidth is not read). */
-    float getSquare() const noexcept
-    {
-        if (! isBelowQuarterRate())
-            return getSine();
-
-        const double t = phase;
-        double u = t + 0.5;
-        if (u >= 1.0)
-            u -= 1.0;
-        const double naive = t < 0.5 ? 1.0 : -1.0;
-        return static_cast<float> (naive + residual (t) - residual (u));
-    }
+    float getSquare() const noexcept { return valueAt<squareCode> (phase, phaseIncrement); }
 
     /** Falling saw 1 - 2t with its jump at t = 0 corrected; its first value is exactly 0. */
-    float getSaw() const noexcept
-    {
-        if (! isBelowQuarterRate())
-            return getSine();
-
-        const double t = phase;
-        return static_cast<float> ((1.0 - 2.0 * t) + residual (t));
-    }
+    float getSaw() const noexcept { return valueAt<sawCode> (phase, phaseIncrement); }
 
     /** Triangle 4t folded at +-1 (0 at phase 0, +1 at 0.25, -1 at 0.75) with cubic corrections
         where the phase passes the peak and the trough. Reads the state, writes nothing. */
-    float getTriangle() const noexcept
-    {
-        if (! isBelowQuarterRate())
-            return getSine();
-
-        const double t = phase;
-        double t1 = 0.25 + t; // 0 at the trough
-        if (t1 >= 1.0)
-            t1 -= 1.0;
-        double t2 = 0.75 + t; // 0 at the peak
-        if (t2 >= 1.0)
-            t2 -= 1.0;
-
-        double v = 4.0 * t;
-        if (v >= 3.0)
-            v = v - 4.0;
-        else if (v > 1.0)
-            v = 2.0 - v;
-
-        const double dt = phaseIncrement;
-        return static_cast<float> (4.0 * dt * (rampResidual (t1) - rampResidual (t2)) + v);
-    }
+    float getTriangle() const noexcept { return valueAt<triangleCode> (phase, phaseIncrement); }
 
     /** The value of one waveform by code, for a loop compiled per waveform. */
     template <int code>
     float getValue() const noexcept
     {
         static_assert (code == sineCode || code == triangleCode || code == squareCode || code == sawCode);
+        return valueAt<code> (phase, phaseIncrement);
+    }
+
+    /** The sine at phase t (cycles): the angle formed in double, rounded, then fastSin. */
+    static float sineAt (double t) noexcept { return fastSin (static_cast<float> (t * twoPi)); }
+
+    /** The value of waveform code at phase t with increment dt, as the getters give it for that
+        state; the band-limited forms fall back to the sine at or above the quarter rate. */
+    template <int code>
+    float valueAt (double t, double dt) const noexcept
+    {
         if constexpr (code == sineCode)
-            return getSine();
-        else if constexpr (code == triangleCode)
-            return getTriangle();
-        else if constexpr (code == squareCode)
-            return getSquare();
+        {
+            return sineAt (t);
+        }
         else
-            return getSaw();
+        {
+            if (! (sampleRate * dt < quarterRate))
+                return sineAt (t);
+
+            if constexpr (code == squareCode)
+            {
+                double u = t + 0.5;
+                if (u >= 1.0)
+                    u -= 1.0;
+                const double naive = t < 0.5 ? 1.0 : -1.0;
+                return static_cast<float> (naive + residual (t, dt) - residual (u, dt));
+            }
+            else if constexpr (code == sawCode)
+            {
+                return static_cast<float> ((1.0 - 2.0 * t) + residual (t, dt));
+            }
+            else
+            {
+                double t1 = 0.25 + t; // 0 at the trough
+                if (t1 >= 1.0)
+                    t1 -= 1.0;
+                double t2 = 0.75 + t; // 0 at the peak
+                if (t2 >= 1.0)
+                    t2 -= 1.0;
+
+                double v = 4.0 * t;
+                if (v >= 3.0)
+                    v = v - 4.0;
+                else if (v > 1.0)
+                    v = 2.0 - v;
+
+                return static_cast<float> (4.0 * dt * (rampResidual (t1, dt) - rampResidual (t2, dt)) + v);
+            }
+        }
+    }
+
+    /** The values of waveform code for a row of recorded states (phases[i], increments[i]), in
+        out[0 .. n - 1]: what getValue gave in each state. The sine takes only the phases (increments
+        may be null) and runs four at a time where SSE2 is available, with the scalar operations
+        lane by lane; the others are independent per position, so the processor overlaps them. */
+    template <int code>
+    void valuesForRow (const double* phases, const double* increments, float* out, int n) const noexcept
+    {
+        if constexpr (code == sineCode)
+        {
+            juce::ignoreUnused (increments);
+            sineRow (phases, out, n);
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+                out[i] = valueAt<code> (phases[i], increments[i]);
+        }
+    }
+
+    /** sineAt over a row, four at a time where SSE2 is available. */
+    static void sineRow (const double* phases, float* out, int n) noexcept
+    {
+        int i = 0;
+#if PLVQ_SSE2
+        const __m128d turn = _mm_set1_pd (twoPi);
+        for (; i + 4 <= n; i += 4)
+        {
+            const __m128 low = _mm_cvtpd_ps (_mm_mul_pd (_mm_loadu_pd (phases + i), turn));
+            const __m128 high = _mm_cvtpd_ps (_mm_mul_pd (_mm_loadu_pd (phases + i + 2), turn));
+            _mm_storeu_ps (out + i, fastSin4 (_mm_movelh_ps (low, high)));
+        }
+#endif
+        for (; i < n; ++i)
+            out[i] = sineAt (phases[i]);
     }
 
     /** The step correction for a unit jump at u = 0, non-zero within one increment of the jump. */
-    double residual (double u) const noexcept
+    double residual (double u) const noexcept { return residual (u, phaseIncrement); }
+
+    /** The integrated step correction for a corner at t = 0 (1/3 at the corner itself). */
+    double rampResidual (double t) const noexcept { return rampResidual (t, phaseIncrement); }
+
+    static double residual (double u, double d) noexcept
     {
-        const double d = phaseIncrement;
         if (u < d)
         {
             const double v = u / d - 1.0;
@@ -188,10 +225,8 @@ public:
         return 0.0;
     }
 
-    /** The integrated step correction for a corner at t = 0 (1/3 at the corner itself). */
-    double rampResidual (double t) const noexcept
+    static double rampResidual (double t, double dt) noexcept
     {
-        const double dt = phaseIncrement;
         if (t < dt)
         {
             const double u = t / dt - 1.0;
@@ -203,6 +238,27 @@ public:
             return (u * u * (1.0 / 3.0)) * u;
         }
         return 0.0;
+    }
+
+    /** The increment that advance sets for rate and frequencyHz, with its guards. */
+    double incrementFor (float rate, double frequencyHz) const noexcept
+    {
+        double d = static_cast<double> (rate) * samplePeriod * frequencyHz;
+        if (! (std::fabs (d) <= maxIncrement))
+            d = d != d ? 0.0 : (d > 0.0 ? maxIncrement : -maxIncrement);
+        return d;
+    }
+
+    /** The phase that advance keeps from phase + increment t: brought back into 0 .. 1. A loop
+        that advances at one increment for a whole call uses it with incrementFor, in advance's
+        order, and stores the state back. */
+    static double wrapped (double t) noexcept
+    {
+        if (t >= 1.0)
+            t = t < wrapLimit ? t - static_cast<double> (static_cast<std::int64_t> (t)) : 0.0;
+        else if (! (t >= 0.0))
+            t = wrapUp (t);
+        return t;
     }
 
     // The state, read by tests and written only by the functions above.

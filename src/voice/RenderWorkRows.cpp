@@ -35,6 +35,7 @@ void RenderWorkRows::ensure (int numSamples)
     for (int row = 0; row < numRows; ++row)
         rows[(size_t) row] = allocateRow<float> (row < numFullRateRows ? length : controlLength);
     positionRow = allocateRow<double> (length);
+    incrementRow = allocateRow<double> (length);
     rowLength = length;
 }
 
@@ -47,6 +48,8 @@ void RenderWorkRows::release() noexcept
     }
     std::free (positionRow);
     positionRow = nullptr;
+    std::free (incrementRow);
+    incrementRow = nullptr;
     rowLength = 0;
 }
 } // namespace plvq

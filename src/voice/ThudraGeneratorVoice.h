@@ -174,6 +174,15 @@ public:
 private:
     template <int word>
     void renderVariant (int numSamples, RenderWorkRows& rows) noexcept;
+    /** The loop of a sample word with per-sample rows. */
+    template <int word>
+    void renderSample (int numSamples, RenderWorkRows& rows) noexcept;
+    /** The loops of a synth word: its source values formed over whole rows. */
+    template <int word>
+    void renderSynth (int numSamples, RenderWorkRows& rows) noexcept;
+    /** The stages over whole rows after the per-sample loop, and the end-of-voice rule. */
+    template <int word>
+    void finishRows (int numTicks, int numSamples, RenderWorkRows& rows) noexcept;
     /** The loop of a sample word whose values are all fixed for the call but the play position. */
     template <bool stereo>
     void renderSteadySample (int numSamples, RenderWorkRows& rows) noexcept;

@@ -14,25 +14,43 @@
 namespace plvq
 {
 /* One render loop, compiled once per render-flags word: every feature is a compile-time branch,
-   so the per-sample loop tests no flag. Per sample, in this order: the source value (a synth's) or
-   the play position (a sample's); the modulation envelope's step and its hand-off to source 2;
-   the filter envelope's step and its hand-off to source 3; the play rate; the next speed factors
-   of those two envelopes; the control tick; the volume level; the gain and pan rows; the position
-   advance. Then over whole rows: the sample reads at the stored positions, four at a time; the
-   layer filter, the amplitude curve, the gain products, the pan law and the end-of-voice rule.
-   A sample word with nothing that changes within a call but the position takes the steady loop. */
+   so the per-sample loop tests no flag. A sample word with nothing that changes within a call but
+   the position takes the steady loop, the other sample words the sample loop, synth words the
+   synth loops. */
 template <int word>
 void ThudraGenerator::Voice::renderVariant (int numSamples, RenderWorkRows& rows) noexcept
 {
     constexpr bool isSample = (word & renderflags::sample) != 0;
     constexpr bool isStereo = isSample && (word & renderflags::stereo) != 0;
-    constexpr bool isNoise = ! isSample && (word & renderflags::noise) != 0;
-    constexpr bool isOscillator = ! isSample && ! isNoise;
-    constexpr int noiseColour = word & (renderflags::pinkNoise | renderflags::whiteNoise | renderflags::brownNoise);
-    constexpr int waveform = (word & renderflags::triangleOscillator) != 0 ? PolyBLEP::triangleCode
-                             : (word & renderflags::squareOscillator) != 0 ? PolyBLEP::squareCode
-                             : (word & renderflags::sawOscillator) != 0    ? PolyBLEP::sawCode
-                                                                           : PolyBLEP::sineCode;
+    constexpr bool isSteadySample = isSample && (word & renderflags::noVolumeEnvelope) != 0
+                                    && (word & (renderflags::modulationEnvelope | renderflags::filterEnvelope
+                                                | renderflags::layerFilter))
+                                           == 0;
+
+    if constexpr (isSteadySample)
+    {
+        renderSteadySample<isStereo> (numSamples, rows);
+        applyEndOfVoiceRule<isSample>();
+    }
+    else if constexpr (isSample)
+    {
+        renderSample<word> (numSamples, rows);
+    }
+    else
+    {
+        renderSynth<word> (numSamples, rows);
+    }
+}
+
+/* The sample loop. Per sample, in this order: the play position; the modulation envelope's step
+   and its hand-off to source 2; the filter envelope's step and its hand-off to source 3; the play
+   rate; the next speed factors of those two envelopes; the control tick; the volume level; the
+   gain and pan rows; the position advance. Then over whole rows: the sample reads at the stored
+   positions, four at a time, and finishRows. */
+template <int word>
+void ThudraGenerator::Voice::renderSample (int numSamples, RenderWorkRows& rows) noexcept
+{
+    constexpr bool isStereo = (word & renderflags::stereo) != 0;
     constexpr bool volumeFollowsPitch = (word & renderflags::volumeFollowsPitch) != 0;
     constexpr bool noVolumeEnvelope = (word & renderflags::noVolumeEnvelope) != 0;
     constexpr bool runsModulationEnvelope = (word & renderflags::modulationEnvelope) != 0;
@@ -40,16 +58,6 @@ void ThudraGenerator::Voice::renderVariant (int numSamples, RenderWorkRows& rows
     constexpr bool runsFilterEnvelope = (word & renderflags::filterEnvelope) != 0;
     constexpr bool filterEnvelopeFollowsPitch = (word & renderflags::filterEnvelopeFollowsPitch) != 0;
     constexpr bool runsLayerFilter = (word & renderflags::layerFilter) != 0;
-    constexpr bool takesControlTicks = runsLayerFilter || isNoise;
-    constexpr bool isSteadySample =
-        isSample && noVolumeEnvelope && ! runsModulationEnvelope && ! runsFilterEnvelope && ! runsLayerFilter;
-
-    if constexpr (isSteadySample)
-    {
-        renderSteadySample<isStereo> (numSamples, rows);
-        applyEndOfVoiceRule<isSample>();
-        return;
-    }
 
     float* const signal = rows[0];
     float* const signal2 = rows[1];
@@ -73,19 +81,11 @@ void ThudraGenerator::Voice::renderVariant (int numSamples, RenderWorkRows& rows
     [[maybe_unused]] const float soundFilterGainDb = (float) settings.filterGain;
     [[maybe_unused]] const float soundFilterBandwidth = (float) settings.filterBandwidth;
 
-    [[maybe_unused]] const TriggerSample::Settings* sample = sampleSettings;
-    [[maybe_unused]] const TriggerSynth::Settings* synth = synthSettings;
-    [[maybe_unused]] const float* channel0 = nullptr;
-    [[maybe_unused]] const float* channel1 = nullptr;
-    [[maybe_unused]] double end = 0.0;
-    if constexpr (isSample)
-    {
-        // The word's channel count came from this same held block, so channel 1 exists when read.
-        channel0 = sample->sampleAudio->getChannelData (0);
-        if constexpr (isStereo)
-            channel1 = sample->sampleAudio->getChannelData (1);
-        end = (double) sample->activeEnd;
-    }
+    // The word's channel count came from this same held block, so channel 1 exists when read.
+    const TriggerSample::Settings* sample = sampleSettings;
+    const float* channel0 = sample->sampleAudio->getChannelData (0);
+    [[maybe_unused]] const float* channel1 = isStereo ? sample->sampleAudio->getChannelData (1) : nullptr;
+    const auto end = (double) sample->activeEnd;
 
     // The speeds the two envelope sources stored for their next step, carried in registers.
     [[maybe_unused]] double modulationSpeed = modulationEnvelope.envelope.speed;
@@ -93,18 +93,7 @@ void ThudraGenerator::Voice::renderVariant (int numSamples, RenderWorkRows& rows
 
     for (int i = 0; i < numSamples; ++i)
     {
-        if constexpr (isSample)
-        {
-            positionRow[i] = playPosition;
-        }
-        else if constexpr (isNoise)
-        {
-            signal[i] = noise.next<noiseColour>();
-        }
-        else
-        {
-            signal[i] = oscillator.getValue<waveform>();
-        }
+        positionRow[i] = playPosition;
 
         // The two envelope sources step with the speed written in the previous sample and hand
         // their value on at once, so every reader below sees this sample's modulation.
@@ -120,23 +109,17 @@ void ThudraGenerator::Voice::renderVariant (int numSamples, RenderWorkRows& rows
         if constexpr (runsFilterEnvelope)
             filterSpeed = filterEnvelope.setSpeed (filterEnvelopeFollowsPitch ? rate : 1.0f);
 
-        if constexpr (takesControlTicks)
+        if constexpr (runsLayerFilter)
         {
             if (controlCounter == 0)
             {
-                if constexpr (isNoise)
-                    noise.highpass.controlTick (synth->frequency, rate, signal, i);
-                if constexpr (runsLayerFilter)
-                {
-                    tickRow[numTicks] = i;
-                    tickFrequencyRow[numTicks] = targets->filterFrequency.output;
-                    tickGainRow[numTicks] = clampFilterValue (soundFilterGainDb + targets->filterGain.output,
-                                                              minFilterGainDb, maxFilterGainDb);
-                    tickBandwidthRow[numTicks] =
-                        clampFilterValue (soundFilterBandwidth + targets->filterBandwidth.output,
-                                          minFilterBandwidthOctaves, maxFilterBandwidthOctaves);
-                    ++numTicks;
-                }
+                tickRow[numTicks] = i;
+                tickFrequencyRow[numTicks] = targets->filterFrequency.output;
+                tickGainRow[numTicks] = clampFilterValue (soundFilterGainDb + targets->filterGain.output,
+                                                          minFilterGainDb, maxFilterGainDb);
+                tickBandwidthRow[numTicks] = clampFilterValue (soundFilterBandwidth + targets->filterBandwidth.output,
+                                                               minFilterBandwidthOctaves, maxFilterBandwidthOctaves);
+                ++numTicks;
             }
             controlCounter = (controlCounter + 1) & 31;
         }
@@ -151,19 +134,37 @@ void ThudraGenerator::Voice::renderVariant (int numSamples, RenderWorkRows& rows
         gainRow[i] = signedGain * gainTarget.output;
         panRow[i] = panTarget.output + soundPan;
         playPosition += (double) rate;
-        if constexpr (isOscillator)
-            oscillator.advance (rate, synth->frequency);
     }
 
     // A negative position (a negative pitch from outside input) is out of the data as well.
-    if constexpr (isSample)
-        if (readSampleRow<isStereo> (*sample, channel0, channel1, end, positionRow, numSamples, signal, signal2))
-            finished = true;
+    if (readSampleRow<isStereo> (*sample, channel0, channel1, end, positionRow, numSamples, signal, signal2))
+        finished = true;
+
+    finishRows<word> (numTicks, numSamples, rows);
+}
+
+/* What every loop of a word with per-sample rows ends with, over whole rows: the noise's high
+   pass, the layer filter, the amplitude curve, the gain products, the pan law and the
+   end-of-voice rule. */
+template <int word>
+void ThudraGenerator::Voice::finishRows (int numTicks, int numSamples, RenderWorkRows& rows) noexcept
+{
+    constexpr bool isSample = (word & renderflags::sample) != 0;
+    constexpr bool isStereo = isSample && (word & renderflags::stereo) != 0;
+    constexpr bool isNoise = ! isSample && (word & renderflags::noise) != 0;
+    constexpr bool runsLayerFilter = (word & renderflags::layerFilter) != 0;
+    float* const signal = rows[0];
+    float* const signal2 = rows[1];
+    float* const envelopeRow = rows[2];
+    float* const gainRow = rows[3];
+    const float* const panRow = rows[4];
 
     if constexpr (isNoise)
         noise.highpass.finishBlock (signal, numSamples);
     if constexpr (runsLayerFilter)
         runLayerFilter (numTicks, numSamples, isStereo ? 2 : 1, rows);
+    else
+        juce::ignoreUnused (numTicks);
 
     AmplitudeCurve::applyToRow (envelopeRow, numSamples);
     vec::multiply (gainRow, envelopeRow, numSamples);
@@ -179,6 +180,185 @@ void ThudraGenerator::Voice::renderVariant (int numSamples, RenderWorkRows& rows
     }
 
     applyEndOfVoiceRule<isSample>();
+}
+
+/* The loops of a synth word, in the per-sample order of the sample loop above with the source
+   values taken out of it: the noise is drawn for the whole call first (its draws depend on
+   nothing else), and the oscillator only records the phase and increment each sample reads, its
+   values formed afterwards over the whole row (the sine four at a time). Where no envelope moves
+   a target within the call (no modulation or filter envelope), the play rate, the gain and the
+   pan hold for the call: the loop keeps the volume envelope, the play position and the phase,
+   three independent chains, and the control ticks go by in steps of 32. Every value is computed
+   with the same operations in the same order as one sample at a time, so the output is the same
+   to the bit. */
+template <int word>
+void ThudraGenerator::Voice::renderSynth (int numSamples, RenderWorkRows& rows) noexcept
+{
+    constexpr bool isNoise = (word & renderflags::noise) != 0;
+    constexpr bool isOscillator = ! isNoise;
+    constexpr int noiseColour = word & (renderflags::pinkNoise | renderflags::whiteNoise | renderflags::brownNoise);
+    constexpr int waveform = (word & renderflags::triangleOscillator) != 0 ? PolyBLEP::triangleCode
+                             : (word & renderflags::squareOscillator) != 0 ? PolyBLEP::squareCode
+                             : (word & renderflags::sawOscillator) != 0    ? PolyBLEP::sawCode
+                                                                           : PolyBLEP::sineCode;
+    constexpr bool recordsIncrements = isOscillator && waveform != PolyBLEP::sineCode;
+    constexpr bool runsModulationEnvelope = (word & renderflags::modulationEnvelope) != 0;
+    constexpr bool runsFilterEnvelope = (word & renderflags::filterEnvelope) != 0;
+    constexpr bool runsLayerFilter = (word & renderflags::layerFilter) != 0;
+    constexpr bool takesControlTicks = runsLayerFilter || isNoise;
+    constexpr bool steady = ! runsModulationEnvelope && ! runsFilterEnvelope;
+
+    float* const signal = rows[0];
+    float* const envelopeRow = rows[2];
+    float* const gainRow = rows[3];
+    float* const panRow = rows[4];
+    [[maybe_unused]] auto* const tickRow = reinterpret_cast<std::int32_t*> (rows[5]);
+    [[maybe_unused]] float* const tickFrequencyRow = rows[6];
+    [[maybe_unused]] float* const tickGainRow = rows[7];
+    [[maybe_unused]] float* const tickBandwidthRow = rows[8];
+    double* const phaseRow = rows.positions();
+    double* const incrementRow = rows.increments();
+    int numTicks = 0;
+
+    const auto& settings = *sound.get();
+    const TriggerSynth::Settings& synth = *synthSettings;
+    const float soundPan = settings.pan;
+    const ModulationEngine::Target& pitchTarget = targets->pitch;
+    const ModulationEngine::Target& gainTarget = targets->gain;
+    const ModulationEngine::Target& panTarget = targets->pan;
+    [[maybe_unused]] const float soundFilterGainDb = (float) settings.filterGain;
+    [[maybe_unused]] const float soundFilterBandwidth = (float) settings.filterBandwidth;
+
+    if constexpr (isNoise)
+        for (int i = 0; i < numSamples; ++i)
+            signal[i] = noise.next<noiseColour>();
+
+    // The control tick at sample i, when the control counter reads 0 there.
+    [[maybe_unused]] const auto controlTick = [&] (int i, float rate)
+    {
+        if constexpr (isNoise)
+            noise.highpass.controlTick (synth.frequency, rate, signal, i);
+        if constexpr (runsLayerFilter)
+        {
+            tickRow[numTicks] = i;
+            tickFrequencyRow[numTicks] = targets->filterFrequency.output;
+            tickGainRow[numTicks] =
+                clampFilterValue (soundFilterGainDb + targets->filterGain.output, minFilterGainDb, maxFilterGainDb);
+            tickBandwidthRow[numTicks] = clampFilterValue (soundFilterBandwidth + targets->filterBandwidth.output,
+                                                           minFilterBandwidthOctaves, maxFilterBandwidthOctaves);
+            ++numTicks;
+        }
+    };
+
+    if constexpr (steady)
+    {
+        const float rate = increment * pitchTarget.output;
+        const auto positionStep = (double) rate;
+        double position = playPosition;
+
+        if constexpr (isOscillator)
+        {
+            const double phaseStep = oscillator.incrementFor (rate, synth.frequency);
+            double phase = oscillator.phase;
+            volumeEnvelope.stepRow (1.0f, envelopeRow, numSamples, [&] (int i) {
+                phaseRow[i] = phase;
+                phase = PolyBLEP::wrapped (phase + phaseStep);
+                position += positionStep;
+            });
+            if (numSamples > 0)
+            {
+                if constexpr (recordsIncrements)
+                {
+                    incrementRow[0] = oscillator.phaseIncrement;
+                    for (int i = 1; i < numSamples; ++i)
+                        incrementRow[i] = phaseStep;
+                }
+                oscillator.phaseIncrement = phaseStep;
+                oscillator.phase = phase;
+            }
+        }
+        else
+        {
+            volumeEnvelope.stepRow (1.0f, envelopeRow, numSamples, [&] (int) { position += positionStep; });
+        }
+        playPosition = position;
+
+        if constexpr (takesControlTicks)
+        {
+            for (int i = (32 - controlCounter) & 31; i < numSamples; i += 32)
+                controlTick (i, rate);
+            controlCounter = (controlCounter + numSamples) & 31;
+        }
+
+    }
+    else
+    {
+        [[maybe_unused]] double modulationSpeed = modulationEnvelope.envelope.speed;
+        [[maybe_unused]] double filterSpeed = filterEnvelope.envelope.speed;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            if constexpr (isOscillator)
+            {
+                phaseRow[i] = oscillator.phase;
+                if constexpr (recordsIncrements)
+                    incrementRow[i] = oscillator.phaseIncrement;
+            }
+
+            if constexpr (runsModulationEnvelope)
+                modulation.setSourceValue (targets->modulationEnvelope,
+                                           modulationEnvelope.stepAtSpeed (modulationSpeed));
+            if constexpr (runsFilterEnvelope)
+                modulation.setSourceValue (targets->filterEnvelope, filterEnvelope.stepAtSpeed (filterSpeed));
+
+            const float rate = increment * pitchTarget.output;
+
+            if constexpr (runsModulationEnvelope)
+                modulationSpeed = modulationEnvelope.setSpeed (1.0f);
+            if constexpr (runsFilterEnvelope)
+                filterSpeed = filterEnvelope.setSpeed (1.0f);
+
+            if constexpr (takesControlTicks)
+            {
+                if (controlCounter == 0)
+                    controlTick (i, rate);
+                controlCounter = (controlCounter + 1) & 31;
+            }
+
+            envelopeRow[i] = volumeEnvelope.step (1.0f);
+            gainRow[i] = signedGain * gainTarget.output;
+            panRow[i] = panTarget.output + soundPan;
+            playPosition += (double) rate;
+            if constexpr (isOscillator)
+                oscillator.advance (rate, synth.frequency);
+        }
+    }
+
+    if constexpr (isOscillator)
+        oscillator.valuesForRow<waveform> (phaseRow, incrementRow, signal, numSamples);
+
+    if constexpr (steady)
+    {
+        // The gain and pan rows would hold one value each: the products and the pan law take it
+        // as it stands (gain times the shaped level, then the signal times that).
+        if constexpr (isNoise)
+            noise.highpass.finishBlock (signal, numSamples);
+        if constexpr (runsLayerFilter)
+            runLayerFilter (numTicks, numSamples, 1, rows);
+
+        AmplitudeCurve::applyToRow (envelopeRow, numSamples);
+        const float gain = signedGain * gainTarget.output;
+        float* __restrict out = signal;
+        const float* __restrict levels = envelopeRow;
+        for (int i = 0; i < numSamples; ++i)
+            out[i] = out[i] * (gain * levels[i]);
+        panLaw.processMonoAt (panTarget.output + soundPan, signal, rows[1], numSamples);
+        applyEndOfVoiceRule<false>();
+    }
+    else
+    {
+        finishRows<word> (numTicks, numSamples, rows);
+    }
 }
 
 template <bool stereo>

@@ -4,15 +4,17 @@
 
 namespace plvq
 {
-VoiceEnvelope::VoiceEnvelope (ModulationEngine& engineToUse, int speedBase, int levelBase) : engine (engineToUse)
+VoiceEnvelope::VoiceEnvelope (ModulationEngine& engineToUse, int speedBase, int levelBase, int maxPointsToHold)
+    : engine (engineToUse), maxPoints (std::clamp (maxPointsToHold, 1, Envelope::maxSegments))
 {
-    envelope.reserveForVoice();
+    envelope.reserveForVoice (maxPoints);
 
-    // One speed target per section and one level target per point, for as many points as an
-    // envelope can have.
-    speedRecords.reserve ((size_t) Envelope::maxSegments);
-    levelRecords.reserve ((size_t) Envelope::maxSegments);
-    for (int k = 0; k < Envelope::maxSegments; ++k)
+    // One speed target per section and one level target per point, and a level target for the
+    // point after the last.
+    const int numRecords = std::min (maxPoints + 1, Envelope::maxSegments);
+    speedRecords.reserve ((size_t) numRecords);
+    levelRecords.reserve ((size_t) numRecords);
+    for (int k = 0; k < numRecords; ++k)
     {
         speedRecords.emplace_back (speedBase + k);
         levelRecords.emplace_back (levelBase + k);
@@ -22,18 +24,18 @@ VoiceEnvelope::VoiceEnvelope (ModulationEngine& engineToUse, int speedBase, int 
 
 void VoiceEnvelope::registerTargets (int numSpeeds, int numLevels) noexcept
 {
-    numSpeeds = std::min (numSpeeds, Envelope::maxSegments);
+    numSpeeds = std::min (numSpeeds, (int) speedRecords.size());
     while (numSpeedRegistered < numSpeeds && engine.addTargetWithinRoom (&speedRecords[(size_t) numSpeedRegistered]))
         ++numSpeedRegistered;
 
-    numLevels = std::min (numLevels, Envelope::maxSegments);
+    numLevels = std::min (numLevels, (int) levelRecords.size());
     while (numLevelRegistered < numLevels && engine.addTargetWithinRoom (&levelRecords[(size_t) numLevelRegistered]))
         ++numLevelRegistered;
 }
 
 void VoiceEnvelope::copyFrom (const Envelope& source, double sampleRate) noexcept
 {
-    envelope.copyFrom (source);
+    envelope.copyFrom (source, maxPoints);
     envelope.setSampleRate (sampleRate);
     // One speed target per section, one level target per point plus one more (a rule on the level
     // of the point after the last one has a record to feed).

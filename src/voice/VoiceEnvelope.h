@@ -11,9 +11,11 @@ namespace plvq
     rules may feed: the speed of section k (target id speedBase + k, a factor) and the level of
     point k (id levelBase + k, 0..1). The render loop reads the target outputs as they stand.
 
-    The target records are owned here: all Envelope::maxSegments speed and level records are made
-    at construction (200 records of 40 bytes, 8 KB), so a voice start never allocates whatever the
-    envelope's point count. A record counts as a target of the voice only once it is registered
+    The target records are owned here: a speed and a level record for each point the envelope
+    may hold (maxPoints, given at construction), and one more level record (up to
+    Envelope::maxSegments each), are made at construction, so a voice start never allocates; an
+    envelope of more points than that is played as far as maxPoints (VoiceRoomKeeper sizes the
+    rooms so that none is). A record counts as a target of the voice only once it is registered
     with the voice's engine, and that happens as envelopes need it: four speed and four level
     records at construction, and at a voice start one speed record per section and one level
     record per point plus one more of the envelope being started (within the room the engine
@@ -30,7 +32,7 @@ public:
     /** Speed and level records registered at construction, before any envelope has played. */
     static constexpr int initialTargets = 4;
 
-    VoiceEnvelope (ModulationEngine& engine, int speedBase, int levelBase);
+    VoiceEnvelope (ModulationEngine& engine, int speedBase, int levelBase, int maxPoints = Envelope::maxSegments);
 
     /** Copies source (segments and state) with increments for sampleRate and makes sure every
         section has its speed target and every point its level target registered. */
@@ -69,6 +71,49 @@ public:
         return speed;
     }
 
+    /** n samples of step (pitchFactor) into out, for a call in which no rule moves the speed or
+        level targets: a straight section runs in a loop of its own with its progress in a register,
+        each sample's shape value turned into a level after the run. eachSample (i) is called once
+        per sample in order, inside that loop, so a caller's own chains of per-sample values run
+        beside the envelope's. Every value is what step would have given. */
+    template <typename EachSample>
+    forcedinline void stepRow (float pitchFactor, float* out, int n, EachSample&& eachSample) noexcept
+    {
+        int i = 0;
+        while (i < n)
+        {
+            const int k = envelope.levelSegment;
+            const auto speed = (double) (speedRecords[(size_t) k].output * pitchFactor);
+            envelope.speed = speed;
+
+            auto* section = envelope.getRunningStraightSection();
+            if (section == nullptr)
+            {
+                out[i] = valueAfterStep (k, envelope.getNextValueAtSpeed (speed));
+                eachSample (i);
+                ++i;
+                continue;
+            }
+
+            const double step = Envelope::stepOf (*section, speed);
+            const int first = i;
+            double progress = section->progress;
+            float shape = 0.0f;
+            do
+            {
+                shape = (float) progress;
+                progress = step + progress;
+                out[i] = shape;
+                eachSample (i);
+                ++i;
+            } while (i < n && ! (progress >= 1.0));
+
+            section->progress = progress;
+            levelsFromShapes (k, out + first, i - first);
+            envelope.endStraightRun (shape);
+        }
+    }
+
     float level (int point) const noexcept { return levelRecords[(size_t) point].output; }
 
     /** The stored level of the last section's end point; 0 for an envelope without sections. */
@@ -88,13 +133,30 @@ private:
         return (level (k) - start) * r + start;
     }
 
+    /** valueAfterStep (k, r) over shape values r in place. */
+    void levelsFromShapes (int k, float* values, int n) const noexcept
+    {
+        if (k < 1)
+        {
+            const float start = level (0);
+            for (int j = 0; j < n; ++j)
+                values[j] = start;
+            return;
+        }
+        const float start = level (k - 1);
+        const float span = level (k) - start;
+        for (int j = 0; j < n; ++j)
+            values[j] = span * values[j] + start;
+    }
+
     /** Registers speed records up to numSpeeds and level records up to numLevels (never fewer
         than are registered already). */
     void registerTargets (int numSpeeds, int numLevels) noexcept;
 
     ModulationEngine& engine;
-    /** Record k has id speedBase + k or levelBase + k; both hold maxSegments records, built once
-        (the engine points into them, so they never reallocate). */
+    const int maxPoints;
+    /** Record k has id speedBase + k or levelBase + k, built once (the engine points into them,
+        so they never reallocate). */
     std::vector<ModulationEngine::Target> speedRecords, levelRecords;
     int numSpeedRegistered = 0, numLevelRegistered = 0;
 };

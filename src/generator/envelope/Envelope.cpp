@@ -118,17 +118,17 @@ void Envelope::setSampleRate (double newSampleRate) noexcept
         s.increment = 1000.0 / (s.durationMs * sampleRate); // a zero length gives an infinite step: one sample
 }
 
-void Envelope::reserveForVoice()
+void Envelope::reserveForVoice (int numSegments)
 {
-    segments.reserve ((size_t) maxSegments);
+    segments.reserve ((size_t) std::clamp (numSegments, 1, maxSegments));
 }
 
-void Envelope::copyFrom (const Envelope& source) noexcept
+void Envelope::copyFrom (const Envelope& source, int maxCount) noexcept
 {
     if (&source == this)
         return;
 
-    const auto count = std::min (source.segments.size(), segments.capacity());
+    const auto count = std::min ({ source.segments.size(), segments.capacity(), (size_t) std::max (0, maxCount) });
     segments.assign (source.segments.begin(), source.segments.begin() + (std::ptrdiff_t) count);
 
     pitchTrack = source.pitchTrack;

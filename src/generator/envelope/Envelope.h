@@ -104,12 +104,14 @@ public:
         positive number is taken as 44100. */
     void setSampleRate (double newSampleRate) noexcept;
 
-    /** Copies another envelope's fields and as many of its segments as the reserved room holds,
-        without allocating; a voice reserves maxSegments first (reserveForVoice). */
-    void copyFrom (const Envelope& source) noexcept;
+    /** Copies another envelope's fields and as many of its segments as the reserved room holds
+        (and at most maxCount), without allocating; a voice reserves its room first
+        (reserveForVoice). */
+    void copyFrom (const Envelope& source, int maxCount = maxSegments) noexcept;
 
-    /** Reserves room for maxSegments segments, so that copyFrom never has to truncate. */
-    void reserveForVoice();
+    /** Reserves room for numSegments segments (maxSegments by default, so that copyFrom never has
+        to truncate). */
+    void reserveForVoice (int numSegments = maxSegments);
 
     /** Starts the envelope offsetMs after the hit. 0 starts section 1; an offset beyond the total
         length, or an envelope of fewer than two points, finishes at once. A negative or NaN
@@ -129,13 +131,7 @@ public:
             return value;
 
         auto& s = segments[(std::size_t) currentSegment];
-
-        // A NaN or negative speed would leave the progress NaN (never ending) or running backwards:
-        // such a step holds the section instead.
-        double step = storedSpeed * s.increment;
-        if (! (step >= 0.0))
-            step = 0.0;
-
+        const double step = stepOf (s, storedSpeed);
         const float y = s.curved ? s.advanceCurved (step) : s.advanceStraight (step);
         value = y;
 
@@ -143,6 +139,34 @@ public:
             moveOnFrom (currentSegment);
 
         return y;
+    }
+
+    /** The progress step of section s at speed. A NaN or negative speed would leave the progress
+        NaN (never ending) or running backwards: such a step holds the section instead. */
+    static double stepOf (const Segment& s, double storedSpeed) noexcept
+    {
+        const double step = storedSpeed * s.increment;
+        return step >= 0.0 ? step : 0.0;
+    }
+
+    /** The running section when it is straight, else null: a caller that steps many samples of one
+        section in a loop of its own takes its progress, makes getNextValueAtSpeed's straight steps
+        (advanceStraight's operations, in a register) and ends the run with endStraightRun. */
+    Segment* getRunningStraightSection() noexcept
+    {
+        if (currentSegment < 0)
+            return nullptr;
+        auto& s = segments[(std::size_t) currentSegment];
+        return s.curved ? nullptr : &s;
+    }
+
+    /** After a run of steps on the running straight section (its progress stored back): the last
+        shape value, and the move to what follows when the section has ended. */
+    void endStraightRun (float lastValue) noexcept
+    {
+        value = lastValue;
+        if (segments[(std::size_t) currentSegment].progress >= 1.0)
+            moveOnFrom (currentSegment);
     }
 
     /** Ends the sustain: without a loop nothing happens. A one-section loop being played is left

@@ -93,6 +93,34 @@ TriggerSound::TriggerSound (int id) : TriggerSound (id, std::make_unique<Setting
 TriggerSound::TriggerSound (int id, std::unique_ptr<Settings> initialSettings)
     : soundId (id), current (initialSettings.release())
 {
+    current.load()->countRules();
+}
+
+void TriggerSound::Settings::countRules() noexcept
+{
+    plainRuleCount = 0;
+    unrangedRuleCount = 0;
+    for (const auto& fixed : fixedRules)
+        if (fixed.feedsTarget())
+            ++plainRuleCount;
+    if (userRules == nullptr)
+        return;
+    for (const auto& stored : *userRules)
+    {
+        if (! modulationtarget::isExpandingFamily (stored.target))
+            ++plainRuleCount;
+        else if (stored.range.empty())
+            ++unrangedRuleCount;
+        else
+            plainRuleCount += std::min ((int) stored.range.size(), (int) modulationtarget::familySize);
+    }
+}
+
+void TriggerSound::setListener (Listener* newListener)
+{
+    listener = newListener;
+    if (listener != nullptr)
+        listener->soundSettingsComing (getSettings());
 }
 
 TriggerSound::~TriggerSound()
@@ -119,6 +147,9 @@ void TriggerSound::setUserRules (ModulationRuleList::Ptr rules)
 
 void TriggerSound::publish (std::unique_ptr<Settings> next)
 {
+    next->countRules();
+    if (listener != nullptr)
+        listener->soundSettingsComing (*next);
     retired.emplace_back (current.exchange (next.release()));
     settingsPublished (getSettings());
     freeUnusedSettings();

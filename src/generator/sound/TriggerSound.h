@@ -76,6 +76,16 @@ public:
         double filterBandwidth = 1.0;    ///< octaves
         double filterPoles = 4.0;
 
+        /** The rules a voice start loads, counted when the block is published, for the room a
+            voice needs to play it: the fixed rules that feed a target and the stored rules on one
+            target or a range of points (plain), and the stored rules without a range, which expand
+            over every envelope record of their family that the voice holds (unranged). */
+        int plainRuleCount = 0;
+        int unrangedRuleCount = 0;
+
+        /** Sets the two counts from the rules. */
+        void countRules() noexcept;
+
     private:
         friend class TriggerSound;
 
@@ -129,6 +139,18 @@ public:
         Ptr sound;
         const Settings* settings = nullptr;
     };
+
+    /** Told of every settings block before it is published (so that what voices need to play
+        it can be made first), and of the current one when it starts listening. Message thread. */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void soundSettingsComing (const Settings&) {}
+    };
+
+    /** Sets the one listener (null for none) and tells it of the current settings. Message thread. */
+    void setListener (Listener* newListener);
 
     /** A sound with the settings after construction. */
     explicit TriggerSound (int soundId);
@@ -216,6 +238,7 @@ private:
     std::atomic<Settings*> current;
     mutable std::atomic<int> acquiring { 0 }; ///< voice starts between reading current and holding it
     std::vector<std::unique_ptr<Settings>> retired;
+    Listener* listener = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (TriggerSound)
 };
