@@ -26,10 +26,11 @@ ThudraGenerator::ThudraGenerator (const juce::ValueTree& root, const SoundPoolVi
     for (auto* list : { &freeVoices, &releasedVoices, &previewVoices, &tailVoices, &windowEndVoices })
         list->reserve ((size_t) numVoices);
 
+    roomKeeper = std::make_unique<VoiceRoomKeeper> (numVoices);
     voices.reserve ((size_t) numVoices);
     for (int i = 0; i < numVoices; ++i)
     {
-        voices.push_back (std::make_unique<Voice>());
+        voices.push_back (std::make_unique<Voice> (*roomKeeper, i));
         freeVoices.push_back (voices.back().get());
     }
 
@@ -94,7 +95,15 @@ void ThudraGenerator::publishGroups()
         allRecords.push_back (r.get());
 
     layoutStale = false;
-    layouts->publish (GroupLayout::build (layerList, soundPool, std::move (allRecords)));
+    auto layout = GroupLayout::build (layerList, soundPool, std::move (allRecords));
+    // The voices' rooms hold every sound of the layout before the audio thread can take it.
+    for (const auto& sound : layout->poolSounds)
+        if (sound != nullptr)
+            roomKeeper->ensure (sound->getSettings());
+    for (const auto& sound : layout->layers)
+        if (sound != nullptr)
+            roomKeeper->ensure (sound->getSettings());
+    layouts->publish (std::move (layout));
 }
 
 void ThudraGenerator::publishGroupsIfNeeded()
@@ -103,7 +112,11 @@ void ThudraGenerator::publishGroupsIfNeeded()
         publishGroups();
 }
 
-void ThudraGenerator::releaseUnused() { layouts->freeUnused(); }
+void ThudraGenerator::releaseUnused()
+{
+    layouts->freeUnused();
+    roomKeeper->freeUnused();
+}
 
 int ThudraGenerator::getNumOwnedLayouts() const noexcept { return layouts->getNumOwnedLayouts(); }
 

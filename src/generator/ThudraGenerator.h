@@ -22,6 +22,7 @@
 namespace plvq
 {
 class ParameterRange;
+class VoiceRoomKeeper;
 struct GroupLayout;
 class GroupLayoutExchange;
 
@@ -93,9 +94,13 @@ public:
     /** True when the layer list changed since the last publish. */
     bool isLayoutStale() const noexcept { return layoutStale; }
 
-    /** Frees layouts the audio thread no longer uses and sounds only they held. Call it from a
-        timer; publishing does it too. */
+    /** Frees layouts the audio thread no longer uses and sounds only they held, and voice rooms
+        that no voice uses any more. Call it from a timer; publishing does it too. */
     void releaseUnused();
+
+    /** The keeper of the voices' rooms: the pool's sounds tell it what they need before a
+        settings block is published (TriggerSound::Listener); every published layout does too. */
+    VoiceRoomKeeper& getRoomKeeper() noexcept { return *roomKeeper; }
 
     /** Before a state assignment: hits play nothing, auditions are dropped and no layout is
         taken until endStateAssign. */
@@ -254,7 +259,8 @@ private:
     StateAssignmentGate assignmentGate;
     PreviewRequestQueue previewRequests;
 
-    // Audio thread
+    // Audio thread (the keeper before the voices that take rooms from it)
+    std::unique_ptr<VoiceRoomKeeper> roomKeeper;
     std::vector<std::unique_ptr<Voice>> voices;
     VoiceList freeVoices, releasedVoices, previewVoices, tailVoices, windowEndVoices;
     RenderWorkRows workRows;

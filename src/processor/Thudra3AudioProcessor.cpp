@@ -10,6 +10,7 @@
 #include "frame/HostParam.h"
 #include "frame/ParameterHeader.h"
 #include "processor/AaxPluginIds.h"
+#include "voice/VoiceRoomKeeper.h"
 
 #include <cmath>
 
@@ -50,21 +51,10 @@ Thudra3AudioProcessor::Thudra3AudioProcessor() : plvq::PluginProcessor(numHostPa
     displayEvents.setTimeSpan(static_cast<double>(11.1f));
     signalHistory.configure(400, 10.1f, sampleRateBeforePrepare);
 
-    analyzerBeforeFilters = std::make_unique<SpectrumAnalyzer>();
-    analyzerAfterFilters = std::make_unique<SpectrumAnalyzer>();
-    analyzerBeforeFilters->setFftSize(initialFftSize);
-    analyzerAfterFilters->setFftSize(initialFftSize);
-
     createStateTree();
     // The LV2 host's enabled port takes the bypass slot's place; hosts never see the slot.
     if (wrapperType == wrapperType_LV2)
         hostParameters[static_cast<size_t>(bypassParameterIndex)]->setShownToHost(false);
-
-    // The frame rate follows "guirate" (a user-wide setting, so it exists already).
-    const auto frameRate = BlockSettings::displayRateFor(
-        static_cast<float>(static_cast<double>(globalParamsTree.getProperty(plvq::idGuiRate))));
-    analyzerAfterFilters->setRates(sampleRateBeforePrepare, frameRate);
-    analyzerBeforeFilters->setRates(sampleRateBeforePrepare, frameRate);
 
     inputFilters = std::make_unique<plvq::FilterListAudioProcessor>(eqTree.getChildWithName(plvq::idFilters),
                                                                     *filterFactory);
@@ -75,6 +65,7 @@ Thudra3AudioProcessor::Thudra3AudioProcessor() : plvq::PluginProcessor(numHostPa
     samplePoolView = std::make_unique<SamplePoolSoundView>(*samplePool);
     generator = std::make_unique<plvq::ThudraGenerator>(stateTree, samplePoolView.get());
     generator->setSamplePositionRange(&samplePositionRange);
+    samplePool->setSoundListener(&generator->getRoomKeeper());
     previewPlayer = std::make_unique<SamplePreviewPlayer>(samplePool->getFormatManager());
     undoSoundResync = std::make_unique<UndoSoundResync>(
         *undoManager, stateTree.getChildWithName(idSampler).getChildWithName(idSList), *samplePool);
@@ -88,6 +79,8 @@ Thudra3AudioProcessor::~Thudra3AudioProcessor()
 {
     // No tick may reach the product's half-destroyed members.
     beginDestruction();
+    // The pool's sounds outlive the generator, whose room keeper listens to them.
+    samplePool->setSoundListener(nullptr);
     // The chain listens to the "filters" node; it goes before the factory its filters came from.
     inputFilters.reset();
 }
@@ -126,9 +119,12 @@ void Thudra3AudioProcessor::prepare(double sampleRate, int maximumBlockSize)
     const int maxBlockSamples = juce::jlimit(1, bufferSamples, maximumBlockSize);
 
     // The analysers take the rate that the audio thread will compare against.
-    const auto frameRate = BlockSettings::readFrom(stateTree).displayRateHz;
-    analyzerBeforeFilters->setRates(sampleRate, frameRate);
-    analyzerAfterFilters->setRates(sampleRate, frameRate);
+    if (analyzersMade.load())
+    {
+        const auto frameRate = BlockSettings::readFrom(stateTree).displayRateHz;
+        analyzerBeforeFilters->setRates(sampleRate, frameRate);
+        analyzerAfterFilters->setRates(sampleRate, frameRate);
+    }
 
     generator->prepare(sampleRate, maxBlockSamples);
     eventRecord.prepare(sampleRate, maxBlockSamples);
@@ -193,7 +189,27 @@ void Thudra3AudioProcessor::valueTreePropertyChanged(juce::ValueTree& node, cons
 
 void Thudra3AudioProcessor::publishBlockSettings()
 {
-    settingsExchange.publish(BlockSettings::readFrom(stateTree));
+    const auto settings = BlockSettings::readFrom(stateTree);
+    // The analysers are made the first time the equaliser's display can show a spectrum (an
+    // editor open with the equaliser shown and an analyser switched on), before the settings
+    // that feed them reach the audio thread; a run without an editor never makes them.
+    if (settings.editorsOpen && settings.eqVisible && (settings.analyzerPreEnabled || settings.analyzerPostEnabled))
+        makeAnalyzers(settings.displayRateHz);
+    settingsExchange.publish(settings);
+}
+
+void Thudra3AudioProcessor::makeAnalyzers(float frameRateHz)
+{
+    if (analyzersMade.load())
+        return;
+
+    for (auto* analyzer : { &analyzerBeforeFilters, &analyzerAfterFilters })
+    {
+        *analyzer = std::make_unique<SpectrumAnalyzer>();
+        (*analyzer)->setFftSize(initialFftSize);
+        (*analyzer)->setRates(sampleRateHz, frameRateHz);
+    }
+    analyzersMade.store(true);
 }
 
 float Thudra3AudioProcessor::hostParameterValue(int index) const noexcept

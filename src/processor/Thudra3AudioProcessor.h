@@ -192,8 +192,10 @@ public:
         history: written by the block routine, read by the timer. */
     plvq::LocatedDataCollector<plvq::DetectorDisplayEvent>& getDisplayEvents() noexcept { return displayEvents; }
     SignalHistory& getSignalHistory() noexcept { return signalHistory; }
-    const SpectrumAnalyzer& getAnalyzerBeforeFilters() const noexcept { return *analyzerBeforeFilters; }
-    const SpectrumAnalyzer& getAnalyzerAfterFilters() const noexcept { return *analyzerAfterFilters; }
+    /** The spectrum analysers before and after the input filters; null until the equaliser's
+        display first shows a spectrum (see publishBlockSettings). */
+    const SpectrumAnalyzer* getAnalyzerBeforeFilters() const noexcept { return analyzerBeforeFilters.get(); }
+    const SpectrumAnalyzer* getAnalyzerAfterFilters() const noexcept { return analyzerAfterFilters.get(); }
     plvq::ThudraGenerator& getGenerator() noexcept { return *generator; }
     /** The sample chooser's file preview ("previewsample"). */
     const SamplePreviewPlayer& getPreviewPlayer() const noexcept { return *previewPlayer; }
@@ -239,6 +241,9 @@ private:
     void createStateTree();
     /** Message thread: reads the settings nodes into a record and hands it to the audio thread. */
     void publishBlockSettings();
+    /** Makes both analysers for the prepared rate and frameRateHz, once, and then lets the audio
+        thread feed them. */
+    void makeAnalyzers(float frameRateHz);
     /** A host parameter's cached value in its own units; 0 for a slot beyond the list. */
     float hostParameterValue(int index) const noexcept;
 
@@ -266,8 +271,11 @@ private:
     LatestRecordExchange<BlockSettings> settingsExchange;
     double sampleRateHz = 44100.0;
     double clockSeconds = 0.0;
+    /** Made on the message thread when first shown, then kept; the audio thread uses them once
+        analyzersMade is set. */
     std::unique_ptr<SpectrumAnalyzer> analyzerBeforeFilters;
     std::unique_ptr<SpectrumAnalyzer> analyzerAfterFilters;
+    std::atomic<bool> analyzersMade { false };
     std::unique_ptr<plvq::FilterListAudioProcessor> inputFilters;
     GeneratorStandIn eventRecord;
     /** The block's trigger events as the generator reads them; room made with triggerEvents. */

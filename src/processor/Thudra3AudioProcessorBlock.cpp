@@ -136,23 +136,25 @@ void Thudra3AudioProcessor::process(juce::AudioBuffer<float>& buffer, juce::Midi
 void Thudra3AudioProcessor::runAnalyzersAndFilters(const BlockSettings& settings, float* detectorSamples,
                                                    int numSamples) noexcept
 {
-    auto& before = *analyzerBeforeFilters;
-    auto& after = *analyzerAfterFilters;
-
-    // "guirate" changes reach the analysers here, on the thread that feeds them.
-    if (before.getFrameRate() != static_cast<double>(settings.displayRateHz))
+    // Spectra are only computed while someone can see them, by analysers made when first shown.
+    const bool made = analyzersMade.load(std::memory_order_acquire);
+    const bool active = made && settings.editorsOpen && settings.eqVisible;
+    if (made)
     {
-        after.setRates(sampleRateHz, settings.displayRateHz);
-        before.setRates(sampleRateHz, settings.displayRateHz);
+        // "guirate" changes reach the analysers here, on the thread that feeds them.
+        if (analyzerBeforeFilters->getFrameRate() != static_cast<double>(settings.displayRateHz))
+        {
+            analyzerAfterFilters->setRates(sampleRateHz, settings.displayRateHz);
+            analyzerBeforeFilters->setRates(sampleRateHz, settings.displayRateHz);
+        }
     }
-
-    // Spectra are only computed while someone can see them.
-    const bool active = settings.editorsOpen && settings.eqVisible;
     const float decayRate = lookUp(analyzerDecayRates, settings.analyzerDecayIndex);
     const int fftSize = lookUp(analyzerFftSizes, settings.analyzerResolutionIndex);
 
     if (active && settings.analyzerPreEnabled)
     {
+        auto& before = *analyzerBeforeFilters;
+        auto& after = *analyzerAfterFilters;
         before.setDecay(decayRate);
         before.setFftSize(fftSize);
         if (settings.analyzerPostEnabled)
@@ -171,6 +173,7 @@ void Thudra3AudioProcessor::runAnalyzersAndFilters(const BlockSettings& settings
 
     if (active && settings.analyzerPostEnabled)
     {
+        auto& after = *analyzerAfterFilters;
         after.setDecay(decayRate);
         after.setFftSize(fftSize);
         after.pushSamples(detectorSamples, numSamples);

@@ -28,7 +28,8 @@ void Thudra3AudioProcessor::updateGuiData()
     sources.detectorEvents = &displayEvents;
     sources.signalHistory = &signalHistory;
     sources.playbackEvents = &generator->getPlaybackCollector();
-    if (eqVisible && static_cast<bool>(eqParams.getProperty(plvq::idAnalyzerPreEnabled, false)))
+    if (eqVisible && analyzerBeforeFilters != nullptr
+        && static_cast<bool>(eqParams.getProperty(plvq::idAnalyzerPreEnabled, false)))
     {
         sources.analyzerBeforeFilters = analyzerBeforeFilters.get();
         if (static_cast<bool>(eqParams.getProperty(plvq::idAnalyzerPostEnabled, false)))

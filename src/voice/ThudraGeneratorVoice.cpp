@@ -1,9 +1,7 @@
 #include "voice/ThudraGeneratorVoice.h"
-#include "voice/ThudraGeneratorVoiceTargets.h"
 
 #include "dsp/VectorOps.h"
 #include "dsp/filters/FilterFactory.h"
-#include "dsp/filters/VoiceComb1Filter.h"
 #include "frame/ProcessWideObjects.h"
 #include "generator/modulation/FastExp2.h"
 #include "generator/sound/TriggerSynth.h"
@@ -13,23 +11,26 @@
 
 namespace plvq
 {
-ThudraGenerator::Voice::Voice() : targets (std::make_unique<Targets>())
+ThudraGenerator::Voice::Voice()
+    : ownRoom (std::make_unique<VoiceRoom> (VoiceRoom::Capacity::largest())), room (ownRoom.get())
+{
+    makeLayerFilters();
+}
+
+ThudraGenerator::Voice::Voice (VoiceRoomKeeper& keeperToUse, int index)
+    : keeper (&keeperToUse), roomIndex (index), room (keeperToUse.takeRoom (index, roomGeneration))
+{
+    makeLayerFilters();
+}
+
+void ThudraGenerator::Voice::makeLayerFilters()
 {
     setWideReads (true);
 
-    for (auto* target : { &targets->gain, &targets->pitch, &targets->filterFrequency, &targets->filterBandwidth,
-                          &targets->filterGain, &targets->pan })
-        modulation.addTarget (target);
-
-    modulation.addSource (&targets->modulationEnvelope);
-    modulation.addSource (&targets->filterEnvelope);
-
-    // One filter of each layer type, so that a start only picks one. The comb is the voice's own
-    // kind, which can be put back into a new comb's state without allocating.
-    constexpr int combCode = 8;
-    for (int code = 1; code <= numLayerFilterTypes; ++code)
-        layerFilters[(size_t) (code - 1)] = code == combCode ? std::make_unique<VoiceComb1Filter> (combPreparedSampleRate)
-                                                             : createFilterByType (code);
+    // One filter of each layer type but the comb, so that a start only picks one; the comb (the
+    // largest by far) comes with the room of a sound that uses it.
+    for (int code = 1; code < combCode; ++code)
+        layerFilters[(size_t) (code - 1)] = createFilterByType (code);
 }
 
 void ThudraGenerator::Voice::setWideReads (bool wide) noexcept
@@ -53,21 +54,23 @@ bool ThudraGenerator::Voice::envelopeIsActive (const VoiceEnvelope& voiceEnvelop
 void ThudraGenerator::Voice::startLayerFilter (const TriggerSound::Settings& settings) noexcept
 {
     const int code = settings.filterType;
-    layerFilter = code >= 1 && code <= numLayerFilterTypes ? layerFilters[(size_t) (code - 1)].get() : nullptr;
+    layerFilter = code == combCode                 ? room->comb.get()
+                  : code >= 1 && code < combCode ? layerFilters[(size_t) (code - 1)].get()
+                                                 : nullptr;
     if (layerFilter == nullptr)
         return;
 
-    if (auto* comb = dynamic_cast<VoiceComb1Filter*> (layerFilter))
-        comb->renew();
+    if (code == combCode)
+        room->comb->renew();
 
     // The base preparation: two channels and the host rate. The comb's own prepare would grow its
     // rings for a higher rate, which is an allocation; its delay is clamped to the rings instead.
     layerFilter->Filter::prepare (sampleRate, 2);
     layerFilter->setPoles (settings.filterPoles);
 
-    const float frequency = (float) settings.filterFrequency * fastExp2 (targets->filterFrequency.output);
-    const float gainDb = (float) settings.filterGain + targets->filterGain.output;
-    const float bandwidth = (float) settings.filterBandwidth + targets->filterBandwidth.output;
+    const float frequency = (float) settings.filterFrequency * fastExp2 (room->targets.filterFrequency.output);
+    const float gainDb = (float) settings.filterGain + room->targets.filterGain.output;
+    const float bandwidth = (float) settings.filterBandwidth + room->targets.filterBandwidth.output;
     layerFilter->frequencyHz = (double) clampFilterValue (frequency, minFilterFrequencyHz, maxFilterFrequencyHz);
     layerFilter->gainDb = (double) clampFilterValue (gainDb, minFilterGainDb, maxFilterGainDb);
     layerFilter->bandwidthOctaves =
@@ -78,16 +81,11 @@ void ThudraGenerator::Voice::startLayerFilter (const TriggerSound::Settings& set
     layerFilter->reset();
 }
 
-ThudraGenerator::Voice::~Voice()
-{
-    // The rules point into the target records: empty them before the records go.
-    modulation.clearRules();
-    sound.reset();
-}
+ThudraGenerator::Voice::~Voice() { sound.reset(); }
 
-float ThudraGenerator::Voice::getGainTargetOutput() const noexcept { return targets->gain.output; }
+float ThudraGenerator::Voice::getGainTargetOutput() const noexcept { return room->targets.gain.output; }
 
-float ThudraGenerator::Voice::getPitchTargetOutput() const noexcept { return targets->pitch.output; }
+float ThudraGenerator::Voice::getPitchTargetOutput() const noexcept { return room->targets.pitch.output; }
 
 void ThudraGenerator::Voice::start (TriggerSound* soundToPlay, int triggerNumberOfHit, bool gate,
                                     const float* sourceValues, double startOffsetSeconds, double hostSampleRate,
@@ -100,6 +98,19 @@ void ThudraGenerator::Voice::start (TriggerSound* soundToPlay, int triggerNumber
     // A new hold takes the sound's newest block; everything below is read from that one block.
     sound = TriggerSound::SettingsHold (TriggerSound::Ptr (soundToPlay));
     const auto& settings = *sound.get();
+
+    // The room is taken after the block: the keeper made one that holds the block before the
+    // block was published.
+    if (keeper != nullptr)
+        room = keeper->takeRoom (roomIndex, roomGeneration);
+    if (! room->capacity.holds (VoiceRoomKeeper::needsOf (settings, room->capacity.envelopePoints)))
+    {
+        releaseSound();
+        flags = 0;
+        finished = true;
+        return;
+    }
+
     sampleSettings = sound.getAs<TriggerSample::Settings>();
     synthSettings = sound.getAs<TriggerSynth::Settings>();
 
@@ -108,29 +119,29 @@ void ThudraGenerator::Voice::start (TriggerSound* soundToPlay, int triggerNumber
     fadeFactor = std::pow (fadeOutFloor, 1.0 / (fadeOutSeconds * sampleRate));
     oscillator.setSampleRate (sampleRate);
 
-    volumeEnvelope.copyFrom (settings.volumeEnvelope, sampleRate);
-    modulationEnvelope.copyFrom (settings.modEnvelope, sampleRate);
-    filterEnvelope.copyFrom (settings.filterEnvelope, sampleRate);
-    volumeEnvelope.envelope.loopIsSustain = gate;
+    room->volumeEnvelope.copyFrom (settings.volumeEnvelope, sampleRate);
+    room->modulationEnvelope.copyFrom (settings.modEnvelope, sampleRate);
+    room->filterEnvelope.copyFrom (settings.filterEnvelope, sampleRate);
+    room->volumeEnvelope.envelope.loopIsSustain = gate;
     if (! gate)
-        volumeEnvelope.envelope.setLoop (-1, -1);
+        room->volumeEnvelope.envelope.setLoop (-1, -1);
 
-    modulation.loadRules (settings.userRules.get(), settings.fixedRules.data(), TriggerSound::numFixedRules);
-    modulation.startSourceValues (sourceValues, modulationsource::numIds, sharedRandom);
+    room->modulation.loadRules (settings.userRules.get(), settings.fixedRules.data(), TriggerSound::numFixedRules);
+    room->modulation.startSourceValues (sourceValues, modulationsource::numIds, sharedRandom);
 
-    for (auto* envelope : { &volumeEnvelope, &filterEnvelope, &modulationEnvelope })
+    for (auto* envelope : { &room->volumeEnvelope, &room->filterEnvelope, &room->modulationEnvelope })
         envelope->setLevelBases();
 
     if (synthSettings != nullptr)
     {
-        for (auto* envelope : { &volumeEnvelope, &modulationEnvelope, &filterEnvelope })
+        for (auto* envelope : { &room->volumeEnvelope, &room->modulationEnvelope, &room->filterEnvelope })
             envelope->envelope.pitchTrack = false;
         oscillator.startWaveform (synthSettings->oscType);
-        noise.start (sampleRate, synthSettings->frequency, targets->pitch.output);
+        noise.start (sampleRate, synthSettings->frequency, room->targets.pitch.output);
     }
 
     const double offsetMs = startOffsetSeconds * 1000.0;
-    for (auto* envelope : { &volumeEnvelope, &modulationEnvelope, &filterEnvelope })
+    for (auto* envelope : { &room->volumeEnvelope, &room->modulationEnvelope, &room->filterEnvelope })
         envelope->envelope.start (offsetMs);
 
     startLayerFilter (settings);
@@ -147,7 +158,7 @@ void ThudraGenerator::Voice::start (TriggerSound* soundToPlay, int triggerNumber
 
     playPosition = sampleSettings != nullptr ? (double) sampleSettings->activeStart : 0.0;
     if (startOffsetSeconds != 0.0 && std::isfinite (startOffsetSeconds))
-        playPosition += (double) increment * (startOffsetSeconds * sampleRate) * (double) targets->pitch.output;
+        playPosition += (double) increment * (startOffsetSeconds * sampleRate) * (double) room->targets.pitch.output;
 
     fadeGain = 0.0;
     controlCounter = 1;
@@ -156,9 +167,9 @@ void ThudraGenerator::Voice::start (TriggerSound* soundToPlay, int triggerNumber
     {
         flags = sampleSettings->sampleAudio->getNumChannels() > 1 ? (renderflags::sample | renderflags::stereo)
                                                                   : renderflags::sample;
-        if (volumeEnvelope.envelope.getNumSegments() < 2)
+        if (room->volumeEnvelope.envelope.getNumSegments() < 2)
             flags |= renderflags::noVolumeEnvelope;
-        else if (volumeEnvelope.envelope.pitchTrack)
+        else if (room->volumeEnvelope.envelope.pitchTrack)
             flags |= renderflags::volumeFollowsPitch;
     }
     else
@@ -169,14 +180,14 @@ void ThudraGenerator::Voice::start (TriggerSound* soundToPlay, int triggerNumber
     // The envelope bits. Synth copies had their pitch-tracking flags cleared above, so only a
     // sample voice gets a tracking bit. A filter type outside 1..8 has no filter: the voice plays
     // unfiltered, without the filter and filter-envelope bits.
-    if (envelopeIsActive (modulationEnvelope, targets->modulationEnvelope))
-        flags |= modulationEnvelope.envelope.pitchTrack ? (renderflags::modulationEnvelope
+    if (envelopeIsActive (room->modulationEnvelope, room->targets.modulationEnvelope))
+        flags |= room->modulationEnvelope.envelope.pitchTrack ? (renderflags::modulationEnvelope
                                                            | renderflags::modulationEnvelopeFollowsPitch)
                                                         : renderflags::modulationEnvelope;
     if (layerFilter != nullptr)
     {
-        if (envelopeIsActive (filterEnvelope, targets->filterEnvelope))
-            flags |= filterEnvelope.envelope.pitchTrack ? (renderflags::filterEnvelope
+        if (envelopeIsActive (room->filterEnvelope, room->targets.filterEnvelope))
+            flags |= room->filterEnvelope.envelope.pitchTrack ? (renderflags::filterEnvelope
                                                            | renderflags::filterEnvelopeFollowsPitch)
                                                         : renderflags::filterEnvelope;
         flags |= renderflags::layerFilter;
@@ -188,7 +199,7 @@ void ThudraGenerator::Voice::release() noexcept
     if ((flags & flagNoVolumeEnvelope) != 0)
         startFadeOut();
     else
-        volumeEnvelope.envelope.release();
+        room->volumeEnvelope.envelope.release();
 }
 
 void ThudraGenerator::Voice::stop() noexcept

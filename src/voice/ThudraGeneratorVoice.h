@@ -12,6 +12,8 @@
 #include "voice/RenderWorkRows.h"
 #include "voice/VoiceEnvelope.h"
 #include "voice/VoiceNoise.h"
+#include "voice/VoiceRoom.h"
+#include "voice/VoiceRoomKeeper.h"
 
 #include <array>
 #include <cmath>
@@ -35,8 +37,16 @@ namespace plvq
     samples of the voice's life (the control tick).
 
     The layer filter is not made per start: each voice builds one filter of every layer filter
-    type (codes 1..8) at construction and a start picks, renews and sets up the one of its sound's
-    code, so a start never allocates or frees a filter.
+    type but the comb (codes 1..7) at construction, and its room (below) holds the comb where a
+    sound needs one; a start picks, renews and sets up the one of its sound's code, so a start
+    never allocates or frees a filter.
+
+    What grows with the sounds (the modulation engine and its rule storage, the target records,
+    the envelope copies with their per-point records, the comb) lives in the voice's VoiceRoom. A
+    voice of the generator takes its room from the generator's VoiceRoomKeeper at every start, so
+    it plays each sound in a room sized for it on the message thread when the sound was made or
+    swapped in; a sound its room cannot hold (one that never went through the keeper) is not
+    played. A voice made on its own owns a room that holds any sound.
 
     The generator builds 128 voices once and never creates or deletes one in between. A voice
     holds its sound (and the sound's settings block, which it never refreshes, so the channel count
@@ -44,8 +54,7 @@ namespace plvq
     call that finishes it releases the sound, which the generator sees as hasSound() false.
 
     Threads: construction and destruction on the message thread; everything else on the audio
-    thread, lock-free and allocation-free (the envelope target records for every point an
-    envelope can have are made at construction). Units: seconds, samples, linear gains, Hz, dB, octaves.
+    thread, lock-free and allocation-free. Units: seconds, samples, linear gains, Hz, dB, octaves.
 */
 class ThudraGenerator::Voice
 {
@@ -60,10 +69,8 @@ public:
 
     /** Layer filter type codes with a filter: 1 low pass .. 7 high shelf, 8 comb. */
     static constexpr int numLayerFilterTypes = 8;
-    /** The comb's delay rings are sized at construction for 10 Hz at this rate (4805 samples per
-        channel); at higher host rates the lowest comb frequency rises in proportion (20 Hz at
-        192 kHz) instead of the rings growing on the audio thread. */
-    static constexpr double combPreparedSampleRate = 96000.0;
+    /** The rate the comb's delay rings are sized for (see VoiceRoom). */
+    static constexpr double combPreparedSampleRate = VoiceRoom::combPreparedSampleRate;
     /** Q written with every filter design. */
     static constexpr double layerFilterQ = 0.71;
     /** Limits of the layer filter's frequency (Hz), gain (dB) and bandwidth (octaves). */
@@ -83,9 +90,12 @@ public:
     static constexpr double fadeOutSeconds = 0.05;
     static constexpr double fadeOutFloor = 1.0e-4;
 
-    /** An idle voice: no sound, fade gain 0, gains 1, 44100 Hz, pan cache at the centre, with its
-        own modulation engine, targets and envelope targets. */
+    /** An idle voice: no sound, fade gain 0, gains 1, 44100 Hz, pan cache at the centre, with a
+        room of its own that holds any sound. */
     Voice();
+
+    /** An idle voice that takes the rooms of voice index from keeper (which must outlive it). */
+    Voice (VoiceRoomKeeper& keeper, int index);
     ~Voice();
 
     /** Binds the voice to sound (releasing any sound it still held) and starts it: trigger
@@ -94,7 +104,8 @@ public:
         given sourceValues (indexed by source id, modulationsource::numIds entries), increment =
         pitchRatio * the sound's pitch ratio (for a sample also * its rate / the host rate), play
         position = the sound's start position advanced by the distance it would have played since
-        the hit, and the render-flags word. sound must not be null. */
+        the hit, and the render-flags word. sound must not be null. A sound the voice's room cannot
+        hold is not played: the voice stays without a sound. */
     void start (TriggerSound* sound, int triggerNumber, bool gate, const float* sourceValues, double startOffsetSeconds,
                 double sampleRate, float pitchRatio, float gain) noexcept;
 
@@ -152,9 +163,9 @@ public:
     double getPlayPosition() const noexcept { return playPosition; }
     float getIncrement() const noexcept { return increment; }
     bool isFinished() const noexcept { return finished; }
-    const Envelope& getVolumeEnvelope() const noexcept { return volumeEnvelope.envelope; }
-    const Envelope& getModulationEnvelope() const noexcept { return modulationEnvelope.envelope; }
-    const Envelope& getFilterEnvelope() const noexcept { return filterEnvelope.envelope; }
+    const Envelope& getVolumeEnvelope() const noexcept { return room->volumeEnvelope.envelope; }
+    const Envelope& getModulationEnvelope() const noexcept { return room->modulationEnvelope.envelope; }
+    const Envelope& getFilterEnvelope() const noexcept { return room->filterEnvelope.envelope; }
     /** Lets the sample reads go eight at a time where the processor has AVX2 (on by default), or
         keeps them to four (SSE2): the two give the same bits; tests compare them. */
     void setWideReads (bool wide) noexcept;
@@ -166,7 +177,9 @@ public:
     /** 0..31; a sample that begins at 0 is a control tick. */
     int getControlCounter() const noexcept { return controlCounter; }
     const PanLaw& getPanLaw() const noexcept { return panLaw; }
-    ModulationEngine& getModulationEngine() noexcept { return modulation; }
+    ModulationEngine& getModulationEngine() noexcept { return room->modulation; }
+    /** The room of the last start (or of construction). */
+    const VoiceRoom& getRoom() const noexcept { return *room; }
     /** Output of the gain target (a linear factor) and of the pitch target (a frequency ratio). */
     float getGainTargetOutput() const noexcept;
     float getPitchTargetOutput() const noexcept;
@@ -205,13 +218,18 @@ private:
     static const VariantEntry* findVariant (int word) noexcept;
 
     void releaseSound() noexcept;
+    void makeLayerFilters();
     void startLayerFilter (const TriggerSound::Settings& settings) noexcept;
     /** True when the envelope's source feeds a rule and the envelope can change its value. */
     static bool envelopeIsActive (const VoiceEnvelope& envelope, const ModulationEngine::Source& source) noexcept;
     /** The filter stage: runs the layer filter over the signal rows between the block's ticks. */
     void runLayerFilter (int numTicks, int numSamples, int numChannels, RenderWorkRows& rows) noexcept;
 
-    ModulationEngine modulation;
+    std::unique_ptr<VoiceRoom> ownRoom; ///< the room of a voice made on its own
+    VoiceRoomKeeper* keeper = nullptr;  ///< where a generator's voice takes its rooms
+    int roomIndex = 0;
+    const void* roomGeneration = nullptr;
+    VoiceRoom* room = nullptr; ///< never null
     int triggerNumber = 0;
     TriggerSound::SettingsHold sound;
     const TriggerSample::Settings* sampleSettings = nullptr; ///< the held block as a sample's, or null
@@ -219,12 +237,6 @@ private:
     double playPosition = 0.0;
     double fadeGain = 0.0;
     double fadeFactor = 1.0;
-    VoiceEnvelope volumeEnvelope { modulation, modulationtarget::volumeEnvelopeSpeed,
-                                   modulationtarget::volumeEnvelopeLevel };
-    VoiceEnvelope modulationEnvelope { modulation, modulationtarget::modulationEnvelopeSpeed,
-                                       modulationtarget::modulationEnvelopeLevel };
-    VoiceEnvelope filterEnvelope { modulation, modulationtarget::filterEnvelopeSpeed,
-                                   modulationtarget::filterEnvelopeLevel };
     int flags = 0;
     float layerGain = 1.0f;
     float increment = 1.0f;
@@ -233,7 +245,8 @@ private:
     float renderGain = 1.0f;
     float signedGain = 1.0f;
     int controlCounter = 0;
-    std::array<std::unique_ptr<Filter>, numLayerFilterTypes> layerFilters; ///< one per type code 1..8
+    static constexpr int combCode = 8;
+    std::array<std::unique_ptr<Filter>, numLayerFilterTypes - 1> layerFilters; ///< one per type code 1..7
     Filter* layerFilter = nullptr;
     PolyBLEP oscillator;
     VoiceNoise noise;
@@ -241,8 +254,6 @@ private:
     bool finished = false;
     bool wideReads = false; ///< sample reads eight at a time (AVX2)
 
-    struct Targets;
-    std::unique_ptr<Targets> targets;
 
     JUCE_DECLARE_NON_COPYABLE (Voice)
 };

@@ -5,7 +5,6 @@
 #include "voice/AmplitudeCurve.h"
 #include "voice/SampleRowReaderWide.h"
 #include "voice/SteadySampleRun.h"
-#include "voice/ThudraGeneratorVoiceTargets.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -75,9 +74,9 @@ void ThudraGenerator::Voice::renderSample (int numSamples, RenderWorkRows& rows)
 
     const auto& settings = *sound.get();
     const float soundPan = settings.pan;
-    const ModulationEngine::Target& pitchTarget = targets->pitch;
-    const ModulationEngine::Target& gainTarget = targets->gain;
-    const ModulationEngine::Target& panTarget = targets->pan;
+    const ModulationEngine::Target& pitchTarget = room->targets.pitch;
+    const ModulationEngine::Target& gainTarget = room->targets.gain;
+    const ModulationEngine::Target& panTarget = room->targets.pan;
     [[maybe_unused]] const float soundFilterGainDb = (float) settings.filterGain;
     [[maybe_unused]] const float soundFilterBandwidth = (float) settings.filterBandwidth;
 
@@ -88,36 +87,36 @@ void ThudraGenerator::Voice::renderSample (int numSamples, RenderWorkRows& rows)
     const auto end = (double) sample->activeEnd;
 
     // The speeds the two envelope sources stored for their next step, carried in registers.
-    [[maybe_unused]] double modulationSpeed = modulationEnvelope.envelope.speed;
-    [[maybe_unused]] double filterSpeed = filterEnvelope.envelope.speed;
+    [[maybe_unused]] double modulationSpeed = room->modulationEnvelope.envelope.speed;
+    [[maybe_unused]] double filterSpeed = room->filterEnvelope.envelope.speed;
 
     for (int i = 0; i < numSamples; ++i)
     {
         positionRow[i] = playPosition;
 
         // The two envelope sources step with the speed written in the previous sample and hand
-        // their value on at once, so every reader below sees this sample's modulation.
+        // their value on at once, so every reader below sees this sample's room->modulation.
         if constexpr (runsModulationEnvelope)
-            modulation.setSourceValue (targets->modulationEnvelope, modulationEnvelope.stepAtSpeed (modulationSpeed));
+            room->modulation.setSourceValue (room->targets.modulationEnvelope, room->modulationEnvelope.stepAtSpeed (modulationSpeed));
         if constexpr (runsFilterEnvelope)
-            modulation.setSourceValue (targets->filterEnvelope, filterEnvelope.stepAtSpeed (filterSpeed));
+            room->modulation.setSourceValue (room->targets.filterEnvelope, room->filterEnvelope.stepAtSpeed (filterSpeed));
 
         const float rate = increment * pitchTarget.output;
 
         if constexpr (runsModulationEnvelope)
-            modulationSpeed = modulationEnvelope.setSpeed (modulationFollowsPitch ? rate : 1.0f);
+            modulationSpeed = room->modulationEnvelope.setSpeed (modulationFollowsPitch ? rate : 1.0f);
         if constexpr (runsFilterEnvelope)
-            filterSpeed = filterEnvelope.setSpeed (filterEnvelopeFollowsPitch ? rate : 1.0f);
+            filterSpeed = room->filterEnvelope.setSpeed (filterEnvelopeFollowsPitch ? rate : 1.0f);
 
         if constexpr (runsLayerFilter)
         {
             if (controlCounter == 0)
             {
                 tickRow[numTicks] = i;
-                tickFrequencyRow[numTicks] = targets->filterFrequency.output;
-                tickGainRow[numTicks] = clampFilterValue (soundFilterGainDb + targets->filterGain.output,
+                tickFrequencyRow[numTicks] = room->targets.filterFrequency.output;
+                tickGainRow[numTicks] = clampFilterValue (soundFilterGainDb + room->targets.filterGain.output,
                                                           minFilterGainDb, maxFilterGainDb);
-                tickBandwidthRow[numTicks] = clampFilterValue (soundFilterBandwidth + targets->filterBandwidth.output,
+                tickBandwidthRow[numTicks] = clampFilterValue (soundFilterBandwidth + room->targets.filterBandwidth.output,
                                                                minFilterBandwidthOctaves, maxFilterBandwidthOctaves);
                 ++numTicks;
             }
@@ -125,11 +124,11 @@ void ThudraGenerator::Voice::renderSample (int numSamples, RenderWorkRows& rows)
         }
 
         if constexpr (noVolumeEnvelope)
-            envelopeRow[i] = volumeEnvelope.level (0);
+            envelopeRow[i] = room->volumeEnvelope.level (0);
         else if constexpr (volumeFollowsPitch)
-            envelopeRow[i] = volumeEnvelope.step (rate);
+            envelopeRow[i] = room->volumeEnvelope.step (rate);
         else
-            envelopeRow[i] = volumeEnvelope.step (1.0f);
+            envelopeRow[i] = room->volumeEnvelope.step (1.0f);
 
         gainRow[i] = signedGain * gainTarget.output;
         panRow[i] = panTarget.output + soundPan;
@@ -223,9 +222,9 @@ void ThudraGenerator::Voice::renderSynth (int numSamples, RenderWorkRows& rows) 
     const auto& settings = *sound.get();
     const TriggerSynth::Settings& synth = *synthSettings;
     const float soundPan = settings.pan;
-    const ModulationEngine::Target& pitchTarget = targets->pitch;
-    const ModulationEngine::Target& gainTarget = targets->gain;
-    const ModulationEngine::Target& panTarget = targets->pan;
+    const ModulationEngine::Target& pitchTarget = room->targets.pitch;
+    const ModulationEngine::Target& gainTarget = room->targets.gain;
+    const ModulationEngine::Target& panTarget = room->targets.pan;
     [[maybe_unused]] const float soundFilterGainDb = (float) settings.filterGain;
     [[maybe_unused]] const float soundFilterBandwidth = (float) settings.filterBandwidth;
 
@@ -241,10 +240,10 @@ void ThudraGenerator::Voice::renderSynth (int numSamples, RenderWorkRows& rows) 
         if constexpr (runsLayerFilter)
         {
             tickRow[numTicks] = i;
-            tickFrequencyRow[numTicks] = targets->filterFrequency.output;
+            tickFrequencyRow[numTicks] = room->targets.filterFrequency.output;
             tickGainRow[numTicks] =
-                clampFilterValue (soundFilterGainDb + targets->filterGain.output, minFilterGainDb, maxFilterGainDb);
-            tickBandwidthRow[numTicks] = clampFilterValue (soundFilterBandwidth + targets->filterBandwidth.output,
+                clampFilterValue (soundFilterGainDb + room->targets.filterGain.output, minFilterGainDb, maxFilterGainDb);
+            tickBandwidthRow[numTicks] = clampFilterValue (soundFilterBandwidth + room->targets.filterBandwidth.output,
                                                            minFilterBandwidthOctaves, maxFilterBandwidthOctaves);
             ++numTicks;
         }
@@ -260,7 +259,7 @@ void ThudraGenerator::Voice::renderSynth (int numSamples, RenderWorkRows& rows) 
         {
             const double phaseStep = oscillator.incrementFor (rate, synth.frequency);
             double phase = oscillator.phase;
-            volumeEnvelope.stepRow (1.0f, envelopeRow, numSamples, [&] (int i) {
+            room->volumeEnvelope.stepRow (1.0f, envelopeRow, numSamples, [&] (int i) {
                 phaseRow[i] = phase;
                 phase = PolyBLEP::wrapped (phase + phaseStep);
                 position += positionStep;
@@ -279,7 +278,7 @@ void ThudraGenerator::Voice::renderSynth (int numSamples, RenderWorkRows& rows) 
         }
         else
         {
-            volumeEnvelope.stepRow (1.0f, envelopeRow, numSamples, [&] (int) { position += positionStep; });
+            room->volumeEnvelope.stepRow (1.0f, envelopeRow, numSamples, [&] (int) { position += positionStep; });
         }
         playPosition = position;
 
@@ -293,8 +292,8 @@ void ThudraGenerator::Voice::renderSynth (int numSamples, RenderWorkRows& rows) 
     }
     else
     {
-        [[maybe_unused]] double modulationSpeed = modulationEnvelope.envelope.speed;
-        [[maybe_unused]] double filterSpeed = filterEnvelope.envelope.speed;
+        [[maybe_unused]] double modulationSpeed = room->modulationEnvelope.envelope.speed;
+        [[maybe_unused]] double filterSpeed = room->filterEnvelope.envelope.speed;
 
         for (int i = 0; i < numSamples; ++i)
         {
@@ -306,17 +305,17 @@ void ThudraGenerator::Voice::renderSynth (int numSamples, RenderWorkRows& rows) 
             }
 
             if constexpr (runsModulationEnvelope)
-                modulation.setSourceValue (targets->modulationEnvelope,
-                                           modulationEnvelope.stepAtSpeed (modulationSpeed));
+                room->modulation.setSourceValue (room->targets.modulationEnvelope,
+                                           room->modulationEnvelope.stepAtSpeed (modulationSpeed));
             if constexpr (runsFilterEnvelope)
-                modulation.setSourceValue (targets->filterEnvelope, filterEnvelope.stepAtSpeed (filterSpeed));
+                room->modulation.setSourceValue (room->targets.filterEnvelope, room->filterEnvelope.stepAtSpeed (filterSpeed));
 
             const float rate = increment * pitchTarget.output;
 
             if constexpr (runsModulationEnvelope)
-                modulationSpeed = modulationEnvelope.setSpeed (1.0f);
+                modulationSpeed = room->modulationEnvelope.setSpeed (1.0f);
             if constexpr (runsFilterEnvelope)
-                filterSpeed = filterEnvelope.setSpeed (1.0f);
+                filterSpeed = room->filterEnvelope.setSpeed (1.0f);
 
             if constexpr (takesControlTicks)
             {
@@ -325,7 +324,7 @@ void ThudraGenerator::Voice::renderSynth (int numSamples, RenderWorkRows& rows) 
                 controlCounter = (controlCounter + 1) & 31;
             }
 
-            envelopeRow[i] = volumeEnvelope.step (1.0f);
+            envelopeRow[i] = room->volumeEnvelope.step (1.0f);
             gainRow[i] = signedGain * gainTarget.output;
             panRow[i] = panTarget.output + soundPan;
             playPosition += (double) rate;
@@ -378,11 +377,11 @@ void ThudraGenerator::Voice::applyEndOfVoiceRule() noexcept
 {
     // A synth ends with its volume envelope; a sample only when that envelope ends silent (one
     // ending at another level holds it until the sample ends).
-    if (volumeEnvelope.envelope.isFinished())
+    if (room->volumeEnvelope.envelope.isFinished())
     {
         if constexpr (isSample)
         {
-            if (volumeEnvelope.lastStoredLevel() == 0.0)
+            if (room->volumeEnvelope.lastStoredLevel() == 0.0)
                 finished = true;
         }
         else
@@ -399,9 +398,9 @@ template <bool stereo>
 void ThudraGenerator::Voice::renderSteadySample (int numSamples, RenderWorkRows& rows) noexcept
 {
     const TriggerSample::Settings& s = *sampleSettings;
-    const auto step = (double) (increment * targets->pitch.output);
-    const float gain = (signedGain * targets->gain.output) * AmplitudeCurve::apply (volumeEnvelope.level (0));
-    panLaw.update (targets->pan.output + sound->pan);
+    const auto step = (double) (increment * room->targets.pitch.output);
+    const float gain = (signedGain * room->targets.gain.output) * AmplitudeCurve::apply (room->volumeEnvelope.level (0));
+    panLaw.update (room->targets.pan.output + sound->pan);
 
     SteadySampleRun run { s, s.sampleAudio->getChannelData (0), stereo ? s.sampleAudio->getChannelData (1) : nullptr,
                           (double) s.activeEnd, step, gain, panLaw, rows[0], rows[1], playPosition };

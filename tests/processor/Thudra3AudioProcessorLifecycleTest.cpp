@@ -19,9 +19,8 @@ TEST_F(Lifecycle, ConstructionBuildsTheDetectorBeforeAnyPrepare)
     // As at registration: built and deleted without a prepare; and a block before any prepare
     // runs on the construction-time sizes.
     processor = std::make_unique<Thudra3AudioProcessor>();
-    EXPECT_EQ(processor->getAnalyzerBeforeFilters().getFftSize(), 4096);
-    EXPECT_EQ(processor->getAnalyzerAfterFilters().getFftSize(), 4096);
-    EXPECT_EQ(processor->getAnalyzerAfterFilters().getFrameRate(), 30.0); // "guirate" default
+    EXPECT_EQ(processor->getAnalyzerBeforeFilters(), nullptr) << "made only when the equaliser shows them";
+    EXPECT_EQ(processor->getAnalyzerAfterFilters(), nullptr);
     EXPECT_EQ(processor->getInputFilters().getSampleRate(), 44100.0);
     EXPECT_EQ(processor->getRunningTime(), 0.0);
     EXPECT_GE(processor->getTriggerEvents().capacity(), TriggerDecision::eventCapacityFor(1024));
@@ -39,6 +38,11 @@ TEST_F(Lifecycle, ConstructionBuildsTheDetectorBeforeAnyPrepare)
 TEST_F(Lifecycle, PrepareAdaptsEveryRateDependentMember)
 {
     makeProcessor();
+    // The equaliser's display shown with an analyser on: the analysers exist.
+    processor->paramsTree.setProperty(plvq::idEditorsOpen, 1, nullptr);
+    node(idEq).setProperty(idAnalyzerPreEnabled, true, nullptr);
+    node(idEq).setProperty(idVisible, true, nullptr);
+    ASSERT_NE(processor->getAnalyzerBeforeFilters(), nullptr);
     struct Case
     {
         double rate;
@@ -60,8 +64,8 @@ TEST_F(Lifecycle, PrepareAdaptsEveryRateDependentMember)
         EXPECT_EQ(processor->frequencyRange.end, c.frequencyEnd);
         EXPECT_EQ(processor->frequencyRange.start, 10.0f);
         EXPECT_EQ(processor->getInputFilters().getSampleRate(), c.rate);
-        EXPECT_EQ(processor->getAnalyzerBeforeFilters().getSampleRate(), c.rate);
-        EXPECT_EQ(processor->getAnalyzerAfterFilters().getSampleRate(), c.rate);
+        EXPECT_EQ(processor->getAnalyzerBeforeFilters()->getSampleRate(), c.rate);
+        EXPECT_EQ(processor->getAnalyzerAfterFilters()->getSampleRate(), c.rate);
     }
 
     // A rate of 0 reaches the filter chain as 44100 and leaves the frequency axis alone.
@@ -159,22 +163,11 @@ TEST_F(Lifecycle, EveryStreamStartsAtItsDryGainFromTheFirstSample)
     }
 }
 
-TEST_F(Lifecycle, AnalysersFollowGuiRateAndRunOnlyWhileShown)
+TEST_F(Lifecycle, AnalysersAreMadeWhenFirstShownFollowGuiRateAndRunOnlyWhileShown)
 {
     makeProcessor();
-    const std::pair<juce::var, double> rates[] = { { 60.0, 60.0 }, { 0.0, 1.0 }, { -5.0, 1.0 },
-                                                  { 1000.0, 250.0 }, { "abc", 1.0 }, { "30", 30.0 } };
-    for (const auto& [guiRate, frameRate] : rates)
-    {
-        SCOPED_TRACE(guiRate.toString());
-        processor->globalParamsTree.setProperty(plvq::idGuiRate, guiRate, nullptr);
-        run(clicks(64, {}), 64);
-        EXPECT_EQ(processor->getAnalyzerBeforeFilters().getFrameRate(), frameRate);
-        EXPECT_EQ(processor->getAnalyzerAfterFilters().getFrameRate(), frameRate);
-    }
-    processor->globalParamsTree.setProperty(plvq::idGuiRate, 30.0, nullptr);
 
-    // Noise for 0.5 s: with no editor open, or the equaliser hidden, no spectrum is made.
+    // Noise for 0.5 s: with no editor open, or the equaliser hidden, no analyser is even made.
     juce::AudioBuffer<float> noise(2, 24000);
     juce::Random random(42);
     for (int i = 0; i < noise.getNumSamples(); ++i)
@@ -184,22 +177,44 @@ TEST_F(Lifecycle, AnalysersFollowGuiRateAndRunOnlyWhileShown)
     eqParams.setProperty(idAnalyzerPreEnabled, true, nullptr);
     eqParams.setProperty(idVisible, true, nullptr);
     run(noise, 512);
-    EXPECT_FALSE(processor->getAnalyzerBeforeFilters().hasSignal()) << "no editor open";
+    EXPECT_EQ(processor->getAnalyzerBeforeFilters(), nullptr) << "no editor open";
 
+    eqParams.setProperty(idVisible, false, nullptr);
     processor->paramsTree.setProperty(plvq::idEditorsOpen, 1, nullptr);
+    run(noise, 512);
+    EXPECT_EQ(processor->getAnalyzerBeforeFilters(), nullptr) << "equaliser hidden";
+
+    eqParams.setProperty(idVisible, true, nullptr);
+    ASSERT_NE(processor->getAnalyzerBeforeFilters(), nullptr);
+    ASSERT_NE(processor->getAnalyzerAfterFilters(), nullptr);
+    EXPECT_EQ(processor->getAnalyzerAfterFilters()->getFftSize(), 4096);
+    EXPECT_EQ(processor->getAnalyzerAfterFilters()->getFrameRate(), 30.0); // "guirate" default
+
+    const std::pair<juce::var, double> rates[] = { { 60.0, 60.0 }, { 0.0, 1.0 }, { -5.0, 1.0 },
+                                                  { 1000.0, 250.0 }, { "abc", 1.0 }, { "30", 30.0 } };
+    for (const auto& [guiRate, frameRate] : rates)
+    {
+        SCOPED_TRACE(guiRate.toString());
+        processor->globalParamsTree.setProperty(plvq::idGuiRate, guiRate, nullptr);
+        run(clicks(64, {}), 64);
+        EXPECT_EQ(processor->getAnalyzerBeforeFilters()->getFrameRate(), frameRate);
+        EXPECT_EQ(processor->getAnalyzerAfterFilters()->getFrameRate(), frameRate);
+    }
+    processor->globalParamsTree.setProperty(plvq::idGuiRate, 30.0, nullptr);
+
     eqParams.setProperty(idVisible, false, nullptr);
     run(noise, 512);
-    EXPECT_FALSE(processor->getAnalyzerBeforeFilters().hasSignal()) << "equaliser hidden";
+    EXPECT_FALSE(processor->getAnalyzerBeforeFilters()->hasSignal()) << "equaliser hidden again";
 
     eqParams.setProperty(idVisible, true, nullptr);
     eqParams.setProperty(idAnalyzerResolution, 7, nullptr); // outside the table: the largest
     eqParams.setProperty(idAnalyzerDecay, 1, nullptr);
     run(noise, 512);
-    EXPECT_TRUE(processor->getAnalyzerBeforeFilters().hasSignal());
-    EXPECT_TRUE(processor->getAnalyzerAfterFilters().hasSignal());
-    EXPECT_EQ(processor->getAnalyzerBeforeFilters().getFftSize(), 16384);
-    EXPECT_EQ(processor->getAnalyzerAfterFilters().getFftSize(), 16384);
-    EXPECT_EQ(processor->getAnalyzerAfterFilters().getDecay(), 10.0f);
+    EXPECT_TRUE(processor->getAnalyzerBeforeFilters()->hasSignal());
+    EXPECT_TRUE(processor->getAnalyzerAfterFilters()->hasSignal());
+    EXPECT_EQ(processor->getAnalyzerBeforeFilters()->getFftSize(), 16384);
+    EXPECT_EQ(processor->getAnalyzerAfterFilters()->getFftSize(), 16384);
+    EXPECT_EQ(processor->getAnalyzerAfterFilters()->getDecay(), 10.0f);
 }
 
 //==============================================================================

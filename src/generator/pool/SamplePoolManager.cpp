@@ -145,6 +145,7 @@ TriggerSynth* SamplePoolManager::getOrCreateSynth()
     }
 
     TriggerSynth::Ptr synth (new TriggerSynth (slot));
+    synth->setListener (soundListener);
     sounds.place (slot, synth);
     return synth.get();
 }
@@ -160,9 +161,21 @@ int SamplePoolManager::findSlotForSample (const juce::ValueTree& layer, bool reu
         return noSound;
 
     if (getSample (slot) == nullptr) // an unplayable sample is kept and reloaded; anything else is replaced
-        sounds.place (slot, new TriggerSample (slot));
+    {
+        TriggerSample::Ptr sample (new TriggerSample (slot));
+        sample->setListener (soundListener);
+        sounds.place (slot, sample);
+    }
 
     return slot;
+}
+
+void SamplePoolManager::setSoundListener (TriggerSound::Listener* listener)
+{
+    soundListener = listener;
+    for (int slot = 0; slot < sounds.size(); ++slot)
+        if (auto* sound = sounds.get (slot))
+            sound->setListener (listener);
 }
 
 void SamplePoolManager::loadSample (juce::ValueTree layer)

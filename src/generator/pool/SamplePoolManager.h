@@ -135,6 +135,11 @@ public:
 
     juce::AudioFormatManager& getFormatManager() noexcept { return formatManager; }
 
+    /** The listener of every sound in the pool, now and made later (the voices' room keeper, told
+        of every settings block before it is published); null for none. A retired sound has none.
+        The listener must be unset before it goes. */
+    void setSoundListener (plvq::TriggerSound::Listener* listener);
+
     //==============================================================================
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
@@ -192,6 +197,7 @@ private:
     std::vector<FileKey> loadedFiles;
     /** The audio of the samples that layers name, against budgetBytes. */
     DecodedAudioTally keptAudio;
+    plvq::TriggerSound::Listener* soundListener = nullptr;
     int numRefusedSounds = 0;
     juce::int64 budgetBytes = decodedAudioBudgetBytes;
 

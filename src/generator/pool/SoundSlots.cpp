@@ -75,6 +75,7 @@ void SoundSlots::retire (TriggerSound* sound, bool fadeOut)
         return;
 
     sound->markRemoved (fadeOut);
+    sound->setListener (nullptr); // a retired sound is never edited again
     retired.add (sound);
 }
 
