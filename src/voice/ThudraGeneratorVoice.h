@@ -193,6 +193,8 @@ private:
     /** The loops of a synth word: its source values formed over whole rows. */
     template <int word>
     void renderSynth (int numSamples, RenderWorkRows& rows) noexcept;
+    /** Records the layer filter's control point at sample i (rows 5 to 8). */
+    void recordFilterTick (RenderWorkRows& rows, int& numTicks, int i) noexcept;
     /** The stages over whole rows after the per-sample loop, and the end-of-voice rule. */
     template <int word>
     void finishRows (int numTicks, int numSamples, RenderWorkRows& rows) noexcept;

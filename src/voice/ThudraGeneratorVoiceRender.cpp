@@ -63,12 +63,6 @@ void ThudraGenerator::Voice::renderSample (int numSamples, RenderWorkRows& rows)
     float* const envelopeRow = rows[2];
     float* const gainRow = rows[3];
     float* const panRow = rows[4];
-    // The tick index row holds int32 entries in the generator's float storage; it is only ever
-    // read back as int32.
-    [[maybe_unused]] auto* const tickRow = reinterpret_cast<std::int32_t*> (rows[5]);
-    [[maybe_unused]] float* const tickFrequencyRow = rows[6];
-    [[maybe_unused]] float* const tickGainRow = rows[7];
-    [[maybe_unused]] float* const tickBandwidthRow = rows[8];
     [[maybe_unused]] double* const positionRow = rows.positions();
     [[maybe_unused]] int numTicks = 0;
 
@@ -77,8 +71,6 @@ void ThudraGenerator::Voice::renderSample (int numSamples, RenderWorkRows& rows)
     const ModulationEngine::Target& pitchTarget = room->targets.pitch;
     const ModulationEngine::Target& gainTarget = room->targets.gain;
     const ModulationEngine::Target& panTarget = room->targets.pan;
-    [[maybe_unused]] const float soundFilterGainDb = (float) settings.filterGain;
-    [[maybe_unused]] const float soundFilterBandwidth = (float) settings.filterBandwidth;
 
     // The word's channel count came from this same held block, so channel 1 exists when read.
     const TriggerSample::Settings* sample = sampleSettings;
@@ -111,15 +103,7 @@ void ThudraGenerator::Voice::renderSample (int numSamples, RenderWorkRows& rows)
         if constexpr (runsLayerFilter)
         {
             if (controlCounter == 0)
-            {
-                tickRow[numTicks] = i;
-                tickFrequencyRow[numTicks] = room->targets.filterFrequency.output;
-                tickGainRow[numTicks] = clampFilterValue (soundFilterGainDb + room->targets.filterGain.output,
-                                                          minFilterGainDb, maxFilterGainDb);
-                tickBandwidthRow[numTicks] = clampFilterValue (soundFilterBandwidth + room->targets.filterBandwidth.output,
-                                                               minFilterBandwidthOctaves, maxFilterBandwidthOctaves);
-                ++numTicks;
-            }
+                recordFilterTick (rows, numTicks, i);
             controlCounter = (controlCounter + 1) & 31;
         }
 
@@ -140,6 +124,61 @@ void ThudraGenerator::Voice::renderSample (int numSamples, RenderWorkRows& rows)
         finished = true;
 
     finishRows<word> (numTicks, numSamples, rows);
+}
+
+/* The output of a steady sine voice without a layer filter from its phases and volume levels, in
+   one pass: the sine (PolyBLEP::sineAt), the amplitude curve of the level, gain times that, the
+   sine times the product, and the mono pan law's two products. The operations and their order are
+   those of the passes they stand for, four positions at a time where SSE2 is available. */
+namespace
+{
+void finishSteadySine (const double* phases, const float* levels, float gain, float monoLeft, float monoRight,
+                       float* left, float* right, int n) noexcept
+{
+    int i = 0;
+#if PLVQ_SSE2
+    const __m128d turn = _mm_set1_pd (PolyBLEP::twoPi);
+    const __m128 g = _mm_set1_ps (gain), ml = _mm_set1_ps (monoLeft), mr = _mm_set1_ps (monoRight);
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128 low = _mm_cvtpd_ps (_mm_mul_pd (_mm_loadu_pd (phases + i), turn));
+        const __m128 high = _mm_cvtpd_ps (_mm_mul_pd (_mm_loadu_pd (phases + i + 2), turn));
+        const __m128 sine = fastSin4 (_mm_movelh_ps (low, high));
+
+        const __m128 x = _mm_loadu_ps (levels + i);
+        const __m128 xx = _mm_mul_ps (x, x);
+        const __m128 a = _mm_sub_ps (_mm_mul_ps (_mm_set1_ps (2.266927f), x), _mm_set1_ps (3.2364821f));
+        const __m128 b = _mm_sub_ps (_mm_mul_ps (_mm_set1_ps (2.373033f), x), _mm_set1_ps (0.54234707f));
+        const __m128 curve = _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (a, xx), b), xx),
+                                         _mm_mul_ps (_mm_set1_ps (0.13886917f), x));
+
+        const __m128 value = _mm_mul_ps (sine, _mm_mul_ps (g, curve));
+        _mm_storeu_ps (left + i, _mm_mul_ps (ml, value));
+        _mm_storeu_ps (right + i, _mm_mul_ps (mr, value));
+    }
+#endif
+    for (; i < n; ++i)
+    {
+        const float value = PolyBLEP::sineAt (phases[i]) * (gain * AmplitudeCurve::apply (levels[i]));
+        left[i] = monoLeft * value;
+        right[i] = monoRight * value;
+    }
+}
+} // namespace
+
+/* The layer filter's control point at sample i: the index and the filter's frequency target,
+   gain and bandwidth as they stand, into rows 5 to 8 (the index row holds int32 entries in the
+   generator's float storage; it is only ever read back as int32). */
+void ThudraGenerator::Voice::recordFilterTick (RenderWorkRows& rows, int& numTicks, int i) noexcept
+{
+    const auto& settings = *sound.get();
+    reinterpret_cast<std::int32_t*> (rows[5])[numTicks] = i;
+    rows[6][numTicks] = room->targets.filterFrequency.output;
+    rows[7][numTicks] = clampFilterValue ((float) settings.filterGain + room->targets.filterGain.output,
+                                          minFilterGainDb, maxFilterGainDb);
+    rows[8][numTicks] = clampFilterValue ((float) settings.filterBandwidth + room->targets.filterBandwidth.output,
+                                          minFilterBandwidthOctaves, maxFilterBandwidthOctaves);
+    ++numTicks;
 }
 
 /* What every loop of a word with per-sample rows ends with, over whole rows: the noise's high
@@ -211,10 +250,6 @@ void ThudraGenerator::Voice::renderSynth (int numSamples, RenderWorkRows& rows) 
     float* const envelopeRow = rows[2];
     float* const gainRow = rows[3];
     float* const panRow = rows[4];
-    [[maybe_unused]] auto* const tickRow = reinterpret_cast<std::int32_t*> (rows[5]);
-    [[maybe_unused]] float* const tickFrequencyRow = rows[6];
-    [[maybe_unused]] float* const tickGainRow = rows[7];
-    [[maybe_unused]] float* const tickBandwidthRow = rows[8];
     double* const phaseRow = rows.positions();
     double* const incrementRow = rows.increments();
     int numTicks = 0;
@@ -225,8 +260,6 @@ void ThudraGenerator::Voice::renderSynth (int numSamples, RenderWorkRows& rows) 
     const ModulationEngine::Target& pitchTarget = room->targets.pitch;
     const ModulationEngine::Target& gainTarget = room->targets.gain;
     const ModulationEngine::Target& panTarget = room->targets.pan;
-    [[maybe_unused]] const float soundFilterGainDb = (float) settings.filterGain;
-    [[maybe_unused]] const float soundFilterBandwidth = (float) settings.filterBandwidth;
 
     if constexpr (isNoise)
         for (int i = 0; i < numSamples; ++i)
@@ -238,15 +271,7 @@ void ThudraGenerator::Voice::renderSynth (int numSamples, RenderWorkRows& rows) 
         if constexpr (isNoise)
             noise.highpass.controlTick (synth.frequency, rate, signal, i);
         if constexpr (runsLayerFilter)
-        {
-            tickRow[numTicks] = i;
-            tickFrequencyRow[numTicks] = room->targets.filterFrequency.output;
-            tickGainRow[numTicks] =
-                clampFilterValue (soundFilterGainDb + room->targets.filterGain.output, minFilterGainDb, maxFilterGainDb);
-            tickBandwidthRow[numTicks] = clampFilterValue (soundFilterBandwidth + room->targets.filterBandwidth.output,
-                                                           minFilterBandwidthOctaves, maxFilterBandwidthOctaves);
-            ++numTicks;
-        }
+            recordFilterTick (rows, numTicks, i);
     };
 
     if constexpr (steady)
@@ -331,6 +356,16 @@ void ThudraGenerator::Voice::renderSynth (int numSamples, RenderWorkRows& rows) 
             if constexpr (isOscillator)
                 oscillator.advance (rate, synth.frequency);
         }
+    }
+
+    if constexpr (steady && isOscillator && waveform == PolyBLEP::sineCode && ! runsLayerFilter)
+    {
+        // Nothing stands between the sine and the gain: one pass forms each position's output.
+        panLaw.update (panTarget.output + soundPan);
+        finishSteadySine (phaseRow, envelopeRow, signedGain * gainTarget.output, panLaw.monoLeft, panLaw.monoRight,
+                          signal, rows[1], numSamples);
+        applyEndOfVoiceRule<false>();
+        return;
     }
 
     if constexpr (isOscillator)
