@@ -9,6 +9,9 @@ namespace testing_support
 {
 WindowManagerAtoms::WindowManagerAtoms()
 {
+    // Xlib's own locks, before any other Xlib call of the process: display tests drive a second
+    // X connection from a thread of their own while JUCE uses its connection.
+    XInitThreads();
     if (std::getenv("DISPLAY") == nullptr)
         return;
     auto* connection = XOpenDisplay(nullptr);

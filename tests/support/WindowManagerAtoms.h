@@ -6,7 +6,8 @@ namespace testing_support
     do not exist, and JUCE, which asks for several of them only if they exist, then sends the
     server a property change with atom 0 and dies of the X error. This makes them exist, when
     DISPLAY names a server. The connection stays open for the object's life: the server frees
-    its atoms when its last client leaves. */
+    its atoms when its last client leaves. It also turns on Xlib's thread support first, so that
+    a test may drive an X connection of its own from another thread. */
 class WindowManagerAtoms
 {
 public:

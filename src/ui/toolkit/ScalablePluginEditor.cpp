@@ -2,6 +2,7 @@
 
 #include "frame/LibraryKeys.h"
 #include "ui/toolkit/LookNFeel.h"
+#include "ui/toolkit/services/XConnectionErrors.h"
 
 #include <cmath>
 
@@ -22,6 +23,14 @@ ScalablePluginEditor::ScalablePluginEditor(PluginProcessor& pluginProcessor,
     addAndMakeVisible(*innerEditor);
     globalParams.addListener(this);
     startTimer(reassertDelayMs);
+}
+
+void ScalablePluginEditor::parentHierarchyChanged()
+{
+    // On a window now (the host's, or one of its own): from here on the host reports focus changes
+    // and JUCE asks the server about the host's windows.
+    if (getPeer() != nullptr)
+        XConnectionErrors::keepVanishedWindowsFromHost();
 }
 
 ScalablePluginEditor::~ScalablePluginEditor()

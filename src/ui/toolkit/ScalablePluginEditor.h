@@ -56,6 +56,7 @@ public:
 
     void paint(juce::Graphics&) override {}
     void resized() override;
+    void parentHierarchyChanged() override;
     void setScaleFactor(float newScale) override;
 
     void valueTreePropertyChanged(juce::ValueTree& tree, const juce::Identifier& property) override;
