@@ -57,6 +57,8 @@ is_unmapped() { xwininfo -id "$1" 2> /dev/null | grep -q "IsUnMapped"; }
 # when a window goes away under it, so a failure only means "not found this time".
 visible_window() { xdotool search --onlyvisible --name "$1" 2> /dev/null | head -n 1 || true; }
 has_window() { [ -n "$(visible_window "$1")" ]; }
+# The window whose name matches, once it shows within $1 seconds; nothing otherwise.
+await_window() { wait_for "$1" has_window "$2" && visible_window "$2"; }
 chooser_open() { has_window '^Load Samples\.\.\.$'; }
 chooser_closed() { ! chooser_open; }
 shot()
@@ -137,8 +139,7 @@ for run in $(seq 1 "$runs"); do
     ardour_pid=$!
     alive() { kill -0 "$ardour_pid" 2> /dev/null; }
     outcome=""
-    main=""
-    wait_for 90 has_window '^song - Ardour$' && main=$(visible_window '^song - Ardour$')
+    main=$(await_window 90 '^song - Ardour$')
     if [ -z "$main" ]; then
         outcome="Ardour's main window did not appear"
     else
@@ -152,8 +153,7 @@ for run in $(seq 1 "$runs"); do
         strip_x=$((X + 340))
         strip_y=$((Y + 195))
         xdotool mousemove "$strip_x" "$strip_y" click --repeat 2 --delay 80 1
-        plugin=""
-        wait_for 30 has_window 'Thudra3 \(by Vorquil\)' && plugin=$(visible_window 'Thudra3 \(by Vorquil\)')
+        plugin=$(await_window 30 'Thudra3 \(by Vorquil\)')
         if [ -z "$plugin" ]; then
             outcome="the plug-in window did not open"
         else

@@ -7,8 +7,7 @@
 // usage: standalone-jack-check <Standalone binary>
 // Exit codes: 0 passed, 1 failed (the reason on stderr).
 
-#include "frame/ProductKeys.h"
-#include "generator/sample/SampleWavEncoding.h"
+#include "plugin/StandaloneKit.h"
 #include "processor/Thudra3AudioProcessor.h"
 #include "support/WindowManagerAtoms.h"
 
@@ -112,35 +111,16 @@ int processClickTrack(jack_nframes_t frames, void* arg)
 }
 
 /** The kit the Standalone starts from, kept in its settings file as the state it had when it
-    last closed: one sample layer, 200 ms of a decaying 440 Hz tone kept in the state, so the
-    output falls quiet between hits half a second apart. Its audio settings are left alone. */
+    last closed: one sample layer of 200 ms, so the output falls quiet between hits half a second
+    apart. Its audio settings are left alone. */
 bool writeKit()
 {
     Thudra3AudioProcessor processor;
     auto list = processor.stateTree.getChildWithName(idSampler).getChildWithName(idSList);
     list.removeAllChildren(nullptr);
-    juce::AudioBuffer<float> tone(1, 9600);
-    for (int i = 0; i < tone.getNumSamples(); ++i)
-        tone.setSample(0, i, 0.8f * std::exp(-i / 1500.0f)
-                                 * std::sin(static_cast<float>(i * 440.0 * 2.0 * juce::MathConstants<double>::pi / 48000.0)));
-    juce::MemoryBlock wav;
-    encodeWavToMemory(48000.0, tone, 16, wav);
-    juce::ValueTree layer(idSample);
-    layer.setProperty(idLabel, "Click", nullptr);
-    layer.setProperty(idData, wav, nullptr);
-    layer.setProperty(idStorLoc, 0, nullptr);
-    list.appendChild(layer, nullptr);
+    list.appendChild(testing_support::standaloneKitLayer("Click", 440.0), nullptr);
     processor.getSamplePool().syncSounds(false);
-
-    juce::PropertiesFile::Options options;
-    options.applicationName = "Thudra3";
-    options.filenameSuffix = ".settings";
-    options.folderName = "~/.config";
-    juce::PropertiesFile settings(options);
-    juce::MemoryBlock state;
-    processor.getStateInformation(state);
-    settings.setValue("filterState", state.toBase64Encoding());
-    return settings.save();
+    return testing_support::writeStandaloneStartState(processor);
 }
 
 /** Waits up to limitMs for ready, checking every 100 ms while the program runs. */

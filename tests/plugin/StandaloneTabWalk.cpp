@@ -11,7 +11,7 @@
 
 #include "frame/LibraryKeys.h"
 #include "frame/ProductKeys.h"
-#include "generator/sample/SampleWavEncoding.h"
+#include "plugin/StandaloneKit.h"
 #include "processor/Thudra3AudioProcessor.h"
 #include "support/MessageLoop.h"
 #include "support/WindowManagerAtoms.h"
@@ -103,24 +103,6 @@ double likeness(const juce::Image& shot, juce::Point<int> offset, const juce::Im
     return all > 0 ? same / static_cast<double>(all) : 0.0;
 }
 
-/** A layer of the kit: a sample kept in the state (a decaying tone) or a synth layer. */
-juce::ValueTree kitLayer(const juce::String& label, double toneHz)
-{
-    juce::ValueTree layer(toneHz > 0.0 ? idSample : idSynth1);
-    layer.setProperty(idLabel, label, nullptr);
-    if (toneHz > 0.0)
-    {
-        juce::AudioBuffer<float> tone(1, 9600);
-        for (int i = 0; i < tone.getNumSamples(); ++i)
-            tone.setSample(0, i, 0.8f * std::exp(-i / 1500.0f) * std::sin(static_cast<float>(i * toneHz * 2.0 * juce::MathConstants<double>::pi / 48000.0)));
-        juce::MemoryBlock wav;
-        encodeWavToMemory(48000.0, tone, 16, wav);
-        layer.setProperty(idData, wav, nullptr);
-        layer.setProperty(idStorLoc, 0, nullptr);
-    }
-    return layer;
-}
-
 /** The centre of a component, in the coordinates of the outermost editor. */
 juce::Point<int> centreIn(juce::Component& outer, juce::Component& inner, juce::Rectangle<int> area)
 {
@@ -138,27 +120,17 @@ int walk(const char* standalone, const juce::File& folder)
     Thudra3AudioProcessor processor;
     auto list = processor.stateTree.getChildWithName(idSampler).getChildWithName(idSList);
     list.removeAllChildren(nullptr);
-    list.appendChild(kitLayer("Kick", 60.0), nullptr);
-    list.appendChild(kitLayer("Snare", 180.0), nullptr);
-    list.appendChild(kitLayer("Synth", 0.0), nullptr);
-    list.appendChild(kitLayer("Hat", 3000.0), nullptr);
+    list.appendChild(testing_support::standaloneKitLayer("Kick", 60.0), nullptr);
+    list.appendChild(testing_support::standaloneKitLayer("Snare", 180.0), nullptr);
+    list.appendChild(testing_support::standaloneKitLayer("Synth", 0.0), nullptr);
+    list.appendChild(testing_support::standaloneKitLayer("Hat", 3000.0), nullptr);
     processor.getSamplePool().syncSounds(false);
     processor.paramsTree.setProperty(idSoundEditTab, SoundEditor::recordingPage, nullptr);
     processor.stateTree.getChildWithName(plvq::idEq).getChildWithName(plvq::idParams).setProperty(plvq::idVisible, false, nullptr);
 
     // The Standalone starts from the state its settings file holds.
-    {
-        juce::PropertiesFile::Options options;
-        options.applicationName = "Thudra3";
-        options.filenameSuffix = ".settings";
-        options.folderName = "~/.config";
-        juce::PropertiesFile settings(options);
-        juce::MemoryBlock state;
-        processor.getStateInformation(state);
-        settings.setValue("filterState", state.toBase64Encoding());
-        if (! settings.save())
-            return fail("cannot write the Standalone's settings file");
-    }
+    if (! testing_support::writeStandaloneStartState(processor))
+        return fail("cannot write the Standalone's settings file");
 
     plvq::ScalablePluginEditor model(processor, std::make_unique<Thudra3GUI>(processor));
     auto& inner = *dynamic_cast<Thudra3GUI*>(model.getInnerEditor());
