@@ -238,9 +238,7 @@ void ThudraGenerator::renderList (VoiceList& list, VoiceList& freeVoices, Render
     for (size_t i = 0; i < list.size();)
     {
         auto* voice = list[i];
-        voice->render (numSamples, rows);
-        vec::add (left, rows[0], numSamples);
-        vec::add (right, rows[1], numSamples);
+        voice->renderInto (numSamples, rows, left, right);
 
         if (voice->hasSound())
         {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/Avx2.h"
+
 namespace plvq
 {
 /** The volume envelope's level (0..1) as an amplitude: the quintic
@@ -28,5 +30,28 @@ struct AmplitudeCurve
             row[i + 3] = apply (row[i + 3]);
         }
     }
+
+#if PLVQ_SSE2
+    /** apply over four levels, in the same grouping lane by lane. */
+    static __m128 apply4 (__m128 x) noexcept
+    {
+        const __m128 xx = _mm_mul_ps (x, x);
+        const __m128 a = _mm_sub_ps (_mm_mul_ps (_mm_set1_ps (2.266927f), x), _mm_set1_ps (3.2364821f));
+        const __m128 b = _mm_sub_ps (_mm_mul_ps (_mm_set1_ps (2.373033f), x), _mm_set1_ps (0.54234707f));
+        return _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (a, xx), b), xx), _mm_mul_ps (_mm_set1_ps (0.13886917f), x));
+    }
+#endif
+
+#if PLVQ_AVX2_READS
+    /** apply over eight levels (AVX2). */
+    PLVQ_AVX2_INLINE static __m256 apply8 (__m256 x) noexcept
+    {
+        const __m256 xx = _mm256_mul_ps (x, x);
+        const __m256 a = _mm256_sub_ps (_mm256_mul_ps (_mm256_set1_ps (2.266927f), x), _mm256_set1_ps (3.2364821f));
+        const __m256 b = _mm256_sub_ps (_mm256_mul_ps (_mm256_set1_ps (2.373033f), x), _mm256_set1_ps (0.54234707f));
+        return _mm256_add_ps (_mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (a, xx), b), xx),
+                              _mm256_mul_ps (_mm256_set1_ps (0.13886917f), x));
+    }
+#endif
 };
 } // namespace plvq

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/Sse2.h"
+#include "dsp/Avx2.h"
 
 #include <cmath>
 #include <cstdint>
@@ -56,6 +56,27 @@ inline __m128 fastSin4 (__m128 angle) noexcept
     const __m128 magnitude = _mm_and_ps (s, _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)));
     const __m128i paritySign = _mm_slli_epi32 (_mm_and_si128 (k, _mm_set1_epi32 (1)), 31);
     return _mm_xor_ps (magnitude, _mm_castsi128_ps (paritySign));
+}
+#endif
+
+#if PLVQ_AVX2_READS
+/** fastSin4 over eight angles (AVX2). */
+PLVQ_AVX2_INLINE inline __m256 fastSin8 (__m256 angle) noexcept
+{
+    const __m256 x = _mm256_mul_ps (angle, _mm256_set1_ps (0.31830987f));
+    const __m256i signMask = _mm256_srai_epi32 (_mm256_castps_si256 (x), 31);
+    const __m256i k = _mm256_add_epi32 (_mm256_cvttps_epi32 (x), signMask);
+
+    const __m256 f = _mm256_sub_ps (_mm256_sub_ps (x, _mm256_cvtepi32_ps (k)), _mm256_set1_ps (0.5f));
+    const __m256 z = _mm256_mul_ps (f, f);
+    __m256 s = _mm256_sub_ps (_mm256_mul_ps (_mm256_set1_ps (0.22017372f), z), _mm256_set1_ps (1.3321544f));
+    s = _mm256_add_ps (_mm256_mul_ps (s, z), _mm256_set1_ps (4.0584617f));
+    s = _mm256_sub_ps (_mm256_mul_ps (s, z), _mm256_set1_ps (4.934796f));
+    s = _mm256_add_ps (_mm256_mul_ps (s, z), _mm256_set1_ps (1.0f));
+
+    const __m256 magnitude = _mm256_and_ps (s, _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff)));
+    const __m256i paritySign = _mm256_slli_epi32 (_mm256_and_si256 (k, _mm256_set1_epi32 (1)), 31);
+    return _mm256_xor_ps (magnitude, _mm256_castsi256_ps (paritySign));
 }
 #endif
 } // namespace plvq

@@ -1,18 +1,7 @@
 #pragma once
 
+#include "dsp/Avx2.h"
 #include "voice/SampleRowReader.h"
-
-/** PLVQ_AVX2_READS is 1 where the compiler can build functions for AVX2 beside the baseline
-    target (GCC and Clang on x86); such a function runs only after the processor reported AVX2.
-    PLVQ_AVX2_INLINE marks the parts that are inlined into such functions. */
-#if PLVQ_SSE2 && (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
-    #define PLVQ_AVX2_READS 1
-    #include <immintrin.h>
-    #define PLVQ_AVX2_FUNCTION __attribute__ ((target ("avx2")))
-    #define PLVQ_AVX2_INLINE __attribute__ ((target ("avx2"), always_inline))
-#else
-    #define PLVQ_AVX2_READS 0
-#endif
 
 namespace plvq
 {

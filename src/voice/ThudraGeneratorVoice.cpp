@@ -107,6 +107,7 @@ void ThudraGenerator::Voice::start (TriggerSound* soundToPlay, int triggerNumber
     {
         releaseSound();
         flags = 0;
+        variant = nullptr;
         finished = true;
         return;
     }
@@ -192,6 +193,7 @@ void ThudraGenerator::Voice::start (TriggerSound* soundToPlay, int triggerNumber
                                                         : renderflags::filterEnvelope;
         flags |= renderflags::layerFilter;
     }
+    variant = findVariant (flags);
 }
 
 void ThudraGenerator::Voice::release() noexcept
@@ -228,7 +230,10 @@ void ThudraGenerator::Voice::render (int numSamples, RenderWorkRows& rows) noexc
         return;
     }
 
-    renderKernel (flags, numSamples, rows);
+    if (variant != nullptr)
+        (this->*(variant->variant)) (numSamples, rows);
+    else
+        renderKernel (flags, numSamples, rows);
 
     if (fadeGain != 0.0)
     {
@@ -244,17 +249,38 @@ void ThudraGenerator::Voice::render (int numSamples, RenderWorkRows& rows) noexc
             finished = true;
             fadeGain = 0.0;
         }
+        if (finished)
+            releaseSound();
+        return;
     }
-    else
-    {
-        // A sound removed from the pool fades its voices from the next call on.
-        const auto* playedSound = sound.getSound();
-        if (playedSound->removed.load (std::memory_order_relaxed)
-            && playedSound->fadeOutOnRemoval.load (std::memory_order_relaxed))
-            fadeGain = 1.0;
-    }
+
+    endCall();
+}
+
+void ThudraGenerator::Voice::endCall() noexcept
+{
+    // A sound removed from the pool fades its voices from the next call on.
+    const auto* playedSound = sound.getSound();
+    if (fadeGain == 0.0 && playedSound->removed.load (std::memory_order_relaxed)
+        && playedSound->fadeOutOnRemoval.load (std::memory_order_relaxed))
+        fadeGain = 1.0;
 
     if (finished)
         releaseSound();
+}
+
+void ThudraGenerator::Voice::renderInto (int numSamples, RenderWorkRows& rows, float* left, float* right) noexcept
+{
+    if (sound && fadeGain == 0.0 && variant != nullptr && variant->adding != nullptr)
+    {
+        (this->*(variant->adding)) (juce::jlimit (0, rows.getMaxSamples(), numSamples), left, right);
+        endCall();
+        return;
+    }
+
+    numSamples = juce::jlimit (0, rows.getMaxSamples(), numSamples);
+    render (numSamples, rows);
+    vec::add (left, rows[0], numSamples);
+    vec::add (right, rows[1], numSamples);
 }
 } // namespace plvq

@@ -115,6 +115,12 @@ public:
         sound at the end of the call. */
     void render (int numSamples, RenderWorkRows& rows) noexcept;
 
+    /** render, then rows 0 and 1 added onto left and right (the generator's mix; left and right
+        may be the same row, which then takes the left sum, then the right one). A sine voice whose
+        pitch, gain and pan hold, without a layer filter or a fade-out, adds its output onto them
+        in its render loop and leaves the rows as they were; the sums are the same to the bit. */
+    void renderInto (int numSamples, RenderWorkRows& rows, float* left, float* right) noexcept;
+
     /** Runs the render variant of word. A word without a variant writes silence to rows 0 and 1
         and marks the voice finished, so the voice is released rather than left sounding stale rows. */
     void renderKernel (int word, int numSamples, RenderWorkRows& rows) noexcept;
@@ -208,13 +214,25 @@ private:
     /** After a render loop: a finished volume envelope ends a synth, and a sample when it ends silent. */
     template <bool isSample>
     void applyEndOfVoiceRule() noexcept;
+    /** The loop of a sine word whose pitch, gain and pan hold for the call, without a layer
+        filter: the output into left and right, or added onto them. */
+    template <bool adding>
+    void renderSteadySine (int numSamples, float* left, float* right) noexcept;
+    /** What ends every render call after its loop and fade: a sound removed from the pool starts
+        the fade-out; a finished voice lets its sound go. */
+    void endCall() noexcept;
 
     using Variant = void (Voice::*) (int, RenderWorkRows&) noexcept;
+    /** A loop that adds its output onto two rows itself. */
+    using AddingVariant = void (Voice::*) (int, float*, float*) noexcept;
     struct VariantEntry
     {
         int word;
         Variant variant;
+        AddingVariant adding; ///< null where the word's output goes through the rows
     };
+    template <int word>
+    static constexpr AddingVariant addingVariantOf() noexcept;
     template <std::size_t... I>
     static constexpr std::array<VariantEntry, sizeof...(I)> makeVariantTable (std::index_sequence<I...>) noexcept;
     static const VariantEntry* findVariant (int word) noexcept;
@@ -240,6 +258,7 @@ private:
     double fadeGain = 0.0;
     double fadeFactor = 1.0;
     int flags = 0;
+    const VariantEntry* variant = nullptr; ///< the entry of flags, found at start (null: none)
     float layerGain = 1.0f;
     float increment = 1.0f;
     double sampleRate = 44100.0;

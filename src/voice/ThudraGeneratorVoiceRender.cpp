@@ -5,6 +5,7 @@
 #include "voice/AmplitudeCurve.h"
 #include "voice/SampleRowReaderWide.h"
 #include "voice/SteadySampleRun.h"
+#include "voice/SteadySineRun.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -126,46 +127,6 @@ void ThudraGenerator::Voice::renderSample (int numSamples, RenderWorkRows& rows)
     finishRows<word> (numTicks, numSamples, rows);
 }
 
-/* The output of a steady sine voice without a layer filter from its phases and volume levels, in
-   one pass: the sine (PolyBLEP::sineAt), the amplitude curve of the level, gain times that, the
-   sine times the product, and the mono pan law's two products. The operations and their order are
-   those of the passes they stand for, four positions at a time where SSE2 is available. */
-namespace
-{
-void finishSteadySine (const double* phases, const float* levels, float gain, float monoLeft, float monoRight,
-                       float* left, float* right, int n) noexcept
-{
-    int i = 0;
-#if PLVQ_SSE2
-    const __m128d turn = _mm_set1_pd (PolyBLEP::twoPi);
-    const __m128 g = _mm_set1_ps (gain), ml = _mm_set1_ps (monoLeft), mr = _mm_set1_ps (monoRight);
-    for (; i + 4 <= n; i += 4)
-    {
-        const __m128 low = _mm_cvtpd_ps (_mm_mul_pd (_mm_loadu_pd (phases + i), turn));
-        const __m128 high = _mm_cvtpd_ps (_mm_mul_pd (_mm_loadu_pd (phases + i + 2), turn));
-        const __m128 sine = fastSin4 (_mm_movelh_ps (low, high));
-
-        const __m128 x = _mm_loadu_ps (levels + i);
-        const __m128 xx = _mm_mul_ps (x, x);
-        const __m128 a = _mm_sub_ps (_mm_mul_ps (_mm_set1_ps (2.266927f), x), _mm_set1_ps (3.2364821f));
-        const __m128 b = _mm_sub_ps (_mm_mul_ps (_mm_set1_ps (2.373033f), x), _mm_set1_ps (0.54234707f));
-        const __m128 curve = _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (a, xx), b), xx),
-                                         _mm_mul_ps (_mm_set1_ps (0.13886917f), x));
-
-        const __m128 value = _mm_mul_ps (sine, _mm_mul_ps (g, curve));
-        _mm_storeu_ps (left + i, _mm_mul_ps (ml, value));
-        _mm_storeu_ps (right + i, _mm_mul_ps (mr, value));
-    }
-#endif
-    for (; i < n; ++i)
-    {
-        const float value = PolyBLEP::sineAt (phases[i]) * (gain * AmplitudeCurve::apply (levels[i]));
-        left[i] = monoLeft * value;
-        right[i] = monoRight * value;
-    }
-}
-} // namespace
-
 /* The layer filter's control point at sample i: the index and the filter's frequency target,
    gain and bandwidth as they stand, into rows 5 to 8 (the index row holds int32 entries in the
    generator's float storage; it is only ever read back as int32). */
@@ -260,6 +221,13 @@ void ThudraGenerator::Voice::renderSynth (int numSamples, RenderWorkRows& rows) 
     const ModulationEngine::Target& pitchTarget = room->targets.pitch;
     const ModulationEngine::Target& gainTarget = room->targets.gain;
     const ModulationEngine::Target& panTarget = room->targets.pan;
+
+    if constexpr (steady && isOscillator && waveform == PolyBLEP::sineCode && ! runsLayerFilter)
+    {
+        // Nothing stands between the sine and the gain: one pass forms each sample's output.
+        renderSteadySine<false> (numSamples, signal, rows[1]);
+        return;
+    }
 
     if constexpr (isNoise)
         for (int i = 0; i < numSamples; ++i)
@@ -358,16 +326,6 @@ void ThudraGenerator::Voice::renderSynth (int numSamples, RenderWorkRows& rows) 
         }
     }
 
-    if constexpr (steady && isOscillator && waveform == PolyBLEP::sineCode && ! runsLayerFilter)
-    {
-        // Nothing stands between the sine and the gain: one pass forms each position's output.
-        panLaw.update (panTarget.output + soundPan);
-        finishSteadySine (phaseRow, envelopeRow, signedGain * gainTarget.output, panLaw.monoLeft, panLaw.monoRight,
-                          signal, rows[1], numSamples);
-        applyEndOfVoiceRule<false>();
-        return;
-    }
-
     if constexpr (isOscillator)
         oscillator.valuesForRow<waveform> (phaseRow, incrementRow, signal, numSamples);
 
@@ -393,6 +351,58 @@ void ThudraGenerator::Voice::renderSynth (int numSamples, RenderWorkRows& rows) 
     {
         finishRows<word> (numTicks, numSamples, rows);
     }
+}
+
+/* The steady sine loop: the rate, gain and pan of the call, the volume envelope's runs with the
+   phase beside them (SteadySineRun), and the play position, in the operations of renderSynth's
+   steady loop and its row stages. */
+template <bool adding>
+void ThudraGenerator::Voice::renderSteadySine (int numSamples, float* left, float* right) noexcept
+{
+    const float rate = increment * room->targets.pitch.output;
+    panLaw.update (room->targets.pan.output + sound->pan);
+    SteadySineRun<adding> run { oscillator.phase,
+                                oscillator.incrementFor (rate, synthSettings->frequency),
+                                signedGain * room->targets.gain.output,
+                                panLaw.monoLeft,
+                                panLaw.monoRight,
+                                left,
+                                right,
+                                wideReads };
+
+    room->volumeEnvelope.stepRuns (
+        1.0f, numSamples,
+        [&run] (int first, int count, double& progress, double step, const VoiceEnvelope::LevelLine& line,
+                float& lastShape) { return run.straight (first, count, progress, step, line, lastShape); },
+        [&run] (int i, float level) { run.single (i, level); });
+
+    if (numSamples > 0)
+    {
+        oscillator.phaseIncrement = run.phaseStep;
+        oscillator.phase = run.phase;
+
+        // The play position takes one step per sample; where every sum is exact, all at once.
+        const auto positionStep = (double) rate;
+        if (SteadySampleRun::stepsAreExact (playPosition, positionStep, numSamples))
+            playPosition = playPosition + (double) numSamples * positionStep;
+        else
+            for (int i = 0; i < numSamples; ++i)
+                playPosition += positionStep;
+    }
+    applyEndOfVoiceRule<false>();
+}
+
+template <int word>
+constexpr ThudraGenerator::Voice::AddingVariant ThudraGenerator::Voice::addingVariantOf() noexcept
+{
+    constexpr bool steadySine = (word & renderflags::sineOscillator) != 0
+                                && (word & (renderflags::modulationEnvelope | renderflags::filterEnvelope
+                                            | renderflags::layerFilter))
+                                       == 0;
+    if constexpr (steadySine)
+        return &Voice::renderSteadySine<true>;
+    else
+        return nullptr;
 }
 
 template <bool stereo>
@@ -493,7 +503,8 @@ template <std::size_t... I>
 constexpr std::array<ThudraGenerator::Voice::VariantEntry, sizeof...(I)>
     ThudraGenerator::Voice::makeVariantTable (std::index_sequence<I...>) noexcept
 {
-    return { { VariantEntry { renderflags::sortedWords[I], &Voice::renderVariant<renderflags::sortedWords[I]> }... } };
+    return { { VariantEntry { renderflags::sortedWords[I], &Voice::renderVariant<renderflags::sortedWords[I]>,
+                              addingVariantOf<renderflags::sortedWords[I]>() }... } };
 }
 
 const ThudraGenerator::Voice::VariantEntry* ThudraGenerator::Voice::findVariant (int word) noexcept

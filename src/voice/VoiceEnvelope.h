@@ -71,13 +71,29 @@ public:
         return speed;
     }
 
-    /** n samples of step (pitchFactor) into out, for a call in which no rule moves the speed or
-        level targets: a straight section runs in a loop of its own with its progress in a register,
-        each sample's shape value turned into a level after the run. eachSample (i) is called once
-        per sample in order, inside that loop, so a caller's own chains of per-sample values run
-        beside the envelope's. Every value is what step would have given. */
-    template <typename EachSample>
-    forcedinline void stepRow (float pitchFactor, float* out, int n, EachSample&& eachSample) noexcept
+    /** The level of a straight section k as a function of its shape value r: for k >= 1
+        span * r + start from point k - 1's level to point k's, for k < 1 point 0's level
+        whatever r is (valueAfterStep's forms, so the bits are step's). */
+    struct LevelLine
+    {
+        float start = 0.0f;
+        float span = 0.0f;
+        bool flat = true;
+
+        float at (float r) const noexcept { return flat ? start : span * r + start; }
+    };
+
+    /** The steps of n samples at pitchFactor for a call in which no rule moves the speed or level
+        targets, handed to the caller a run at a time. Where a straight section runs,
+        straightRun (i, n, progress, step, line, lastShape) makes the steps of samples i on: the
+        shape value of a sample is (float) progress before its advance progress = step + progress,
+        and the run stops after the first sample whose advance takes progress to 1 or beyond, or at
+        n; it returns how many samples it stepped (at least one), leaves progress after its last
+        advance and that sample's shape value in lastShape. Elsewhere (a curved section, a finished
+        envelope) single (i, value) takes one sample's value. Every value is what step would have
+        given. */
+    template <typename StraightRun, typename Single>
+    forcedinline void stepRuns (float pitchFactor, int n, StraightRun&& straightRun, Single&& single) noexcept
     {
         int i = 0;
         while (i < n)
@@ -89,29 +105,48 @@ public:
             auto* section = envelope.getRunningStraightSection();
             if (section == nullptr)
             {
-                out[i] = valueAfterStep (k, envelope.getNextValueAtSpeed (speed));
-                eachSample (i);
+                single (i, valueAfterStep (k, envelope.getNextValueAtSpeed (speed)));
                 ++i;
                 continue;
             }
 
-            const double step = Envelope::stepOf (*section, speed);
-            const int first = i;
             double progress = section->progress;
-            float shape = 0.0f;
+            float lastShape = 0.0f;
+            i += straightRun (i, n, progress, Envelope::stepOf (*section, speed), lineOf (k), lastShape);
+            section->progress = progress;
+            envelope.endStraightRun (lastShape);
+        }
+    }
+
+    /** n samples of step (pitchFactor) into out, for a call in which no rule moves the speed or
+        level targets: a straight section runs in a loop of its own with its progress in a register,
+        each sample's shape value turned into a level after the run. eachSample (i) is called once
+        per sample in order, inside that loop, so a caller's own chains of per-sample values run
+        beside the envelope's. Every value is what step would have given. */
+    template <typename EachSample>
+    forcedinline void stepRow (float pitchFactor, float* out, int n, EachSample&& eachSample) noexcept
+    {
+        const auto straightRun = [&] (int first, int count, double& progress, double step, const LevelLine& line,
+                                      float& lastShape)
+        {
+            int i = first;
             do
             {
-                shape = (float) progress;
+                lastShape = (float) progress;
                 progress = step + progress;
-                out[i] = shape;
+                out[i] = lastShape;
                 eachSample (i);
                 ++i;
-            } while (i < n && ! (progress >= 1.0));
+            } while (i < count && ! (progress >= 1.0));
 
-            section->progress = progress;
-            levelsFromShapes (k, out + first, i - first);
-            envelope.endStraightRun (shape);
-        }
+            for (int j = first; j < i; ++j)
+                out[j] = line.at (out[j]);
+            return i - first;
+        };
+        stepRuns (pitchFactor, n, straightRun, [&] (int i, float value) {
+            out[i] = value;
+            eachSample (i);
+        });
     }
 
     float level (int point) const noexcept { return levelRecords[(size_t) point].output; }
@@ -133,20 +168,13 @@ private:
         return (level (k) - start) * r + start;
     }
 
-    /** valueAfterStep (k, r) over shape values r in place. */
-    void levelsFromShapes (int k, float* values, int n) const noexcept
+    /** The level line of section k, from the level targets as they stand. */
+    LevelLine lineOf (int k) const noexcept
     {
         if (k < 1)
-        {
-            const float start = level (0);
-            for (int j = 0; j < n; ++j)
-                values[j] = start;
-            return;
-        }
+            return { level (0), 0.0f, true };
         const float start = level (k - 1);
-        const float span = level (k) - start;
-        for (int j = 0; j < n; ++j)
-            values[j] = span * values[j] + start;
+        return { start, level (k) - start, false };
     }
 
     /** Registers speed records up to numSpeeds and level records up to numLevels (never fewer

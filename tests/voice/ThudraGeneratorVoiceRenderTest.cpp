@@ -7,6 +7,7 @@
 
 #include "generator/modulation/ModulationIds.h"
 #include "generator/sound/TriggerSynth.h"
+#include "voice/RenderFlags.h"
 #include "voice/ThudraGeneratorVoice.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 using Voice = plvq::ThudraGenerator::Voice;
 
@@ -26,6 +28,7 @@ struct SynthCase
     int oscType;
     bool modulationEnvelope, filterEnvelope, layerFilter;
     bool highPitchAndCurves;
+    bool steady = false; ///< no envelope moves a target: the modulation and filter envelopes stay at 0
 };
 
 void setPoints (plvq::Envelope& envelope, std::initializer_list<std::pair<double, double>> points, bool curved)
@@ -64,6 +67,11 @@ plvq::TriggerSynth::Ptr makeSynth (const SynthCase& c)
         setPoints (s.volumeEnvelope, { { 0, 0 }, { 5, 1 }, { 30, 0.6 }, { 100, 0 } }, curved);
         setPoints (s.modEnvelope, { { 0, 0 }, { 40, 1 }, { 60, 0.2 } }, curved);
         setPoints (s.filterEnvelope, { { 0, 1 }, { 70, 0 } }, curved);
+        if (c.steady)
+        {
+            setPoints (s.modEnvelope, { { 0, 0 } }, curved);
+            setPoints (s.filterEnvelope, { { 0, 0 } }, curved);
+        }
         if (c.modulationEnvelope) // up to two octaves: 2900 Hz passes 11025 Hz
             s.fixedRules[plvq::TriggerSound::modEnvRule] = rule (plvq::modulationsource::modulationEnvelope,
                                                                  plvq::modulationtarget::pitch, 0.0f, 24.0f);
@@ -121,6 +129,58 @@ std::uint64_t renderHash (const SynthCase& c, int& flags)
         done += n;
     }
     return hash;
+}
+
+/** How a case is rendered for the generator's mix: by renderInto onto the mix, or by render with
+    rows 0 and 1 added afterwards; onto two rows or one mono row; with the eight-at-a-time loops
+    allowed (wide, where the processor has AVX2) or kept to four. */
+struct MixRoute
+{
+    bool into, mono, wide;
+};
+
+/** The mix after the case's 100 ms went onto rows that held other voices' output already. */
+std::vector<float> renderMix (const SynthCase& c, MixRoute route)
+{
+    auto synth = makeSynth (c);
+    plvq::RenderWorkRows rows;
+    rows.ensure (1024);
+    Voice voice;
+    voice.setWideReads (route.wide);
+    voice.getNoise().random.setSeed (20240611);
+    voice.getNoise().pink = plvq::PinkNoiseGenerator (0x5eed41f5u);
+
+    std::array<float, plvq::modulationsource::numIds> sources {};
+    sources[plvq::modulationsource::levelAbsolute] = 1.0f;
+    sources[plvq::modulationsource::levelRelative] = 0.5f;
+    voice.start (synth.get(), 1, false, sources.data(), 0.0, 44100.0, 1.0f, 0.9f);
+
+    constexpr int length = 4410 + 1024;
+    std::vector<float> mix (2 * length);
+    for (size_t i = 0; i < mix.size(); ++i) // values of every size and sign, so a sum's rounding shows
+        mix[i] = (float) ((int) (i * 7919 % 2001) - 1000) * 1.0e-3f / (float) (1 + i % 5);
+    float* const left = mix.data();
+    float* const right = route.mono ? left : left + length;
+
+    constexpr std::array<int, 6> blockLengths { 512, 1, 37, 300, 1024, 64 };
+    for (int done = 0, k = 0; done < 4410 && voice.hasSound(); ++k)
+    {
+        const int n = blockLengths[(size_t) k % blockLengths.size()];
+        if (route.into)
+        {
+            voice.renderInto (n, rows, left + done, right + done);
+        }
+        else
+        {
+            voice.render (n, rows);
+            for (int i = 0; i < n; ++i)
+                left[done + i] += rows[0][i];
+            for (int i = 0; i < n; ++i)
+                right[done + i] += rows[1][i];
+        }
+        done += n;
+    }
+    return mix;
 }
 
 /** The hashes of the one-sample-at-a-time loops, in the order of the cases below. */
@@ -210,6 +270,70 @@ constexpr std::uint64_t expectedHashes[] = {
     0x21f66534ec94a42eull,
     0x20b51756057ad026ull,
 };
+
+/** The hashes of the one-sample-at-a-time loops for the steady forms, in the order of their cases. */
+constexpr std::uint64_t expectedSteadyHashes[] = {
+    0x0b9cf6234d51a473ull,
+    0x4d8726ab4049e7e0ull,
+    0x8b17771846da0bf5ull,
+    0x1e97899b368b4008ull,
+    0x0af97f2f65f4bef5ull,
+    0x1ec32b7bee29c626ull,
+    0x3a4005c9b88f24abull,
+    0xec3db813cd10919bull,
+    0x74152528ff64a1ceull,
+    0x8035827f6b3624deull,
+    0x7fc8835458d31b9eull,
+    0xb32892254929ff8cull,
+    0xb5b8167b10d98487ull,
+    0x4b074ac3a7c03c68ull,
+    0xd9fb46e68784ed02ull,
+    0x41bd28d2718b655aull,
+    0x9dc46e5e40c3f1aaull,
+    0x2a63ca71926b4daeull,
+    0x47a687dc07f7eb42ull,
+    0x855905c627d72c1dull,
+    0x25491a25179883b8ull,
+    0xfca59d79f89edcf5ull,
+    0x757b272a922c7c0dull,
+    0x7da45ca16fda3ddcull,
+    0x48078b27ea3e6b8dull,
+    0xb2c0836c7cc29861ull,
+    0x12c8347863683348ull,
+    0x2d14885aa9ce5512ull,
+};
+
+/** Renders each case and compares its hash with the table entry of the same index; on a mismatch
+    prints this build's hashes in the table's form. */
+void expectHashes (const std::vector<SynthCase>& cases, const std::uint64_t* expected, size_t numExpected)
+{
+    std::string table;
+    int mismatches = 0;
+    for (size_t index = 0; index < cases.size(); ++index)
+    {
+        const SynthCase& c = cases[index];
+        int flags = 0;
+        const auto hash = renderHash (c, flags);
+        ASSERT_TRUE (Voice::hasRenderVariant (flags));
+        if (c.steady)
+        {
+            ASSERT_EQ (0, flags & (plvq::renderflags::modulationEnvelope | plvq::renderflags::filterEnvelope));
+        }
+        char line[64];
+        std::snprintf (line, sizeof line, "    0x%016llxull,\n", (unsigned long long) hash);
+        table += line;
+        if (hash != (index < numExpected ? expected[index] : 0))
+        {
+            ++mismatches;
+            ADD_FAILURE() << "osctype " << c.oscType << ", modulation envelope " << c.modulationEnvelope
+                          << ", filter envelope " << c.filterEnvelope << ", layer filter " << c.layerFilter
+                          << (c.highPitchAndCurves ? ", high pitch and curves" : "") << ": word 0x" << std::hex
+                          << flags << " renders another output";
+        }
+    }
+    if (mismatches > 0)
+        std::printf ("the hashes of this build:\n%s", table.c_str());
+}
 } // namespace
 
 TEST (GeneratorVoiceRender, SynthOutputIsBitIdenticalForEveryOscillatorAndNoiseVariant)
@@ -221,31 +345,48 @@ TEST (GeneratorVoiceRender, SynthOutputIsBitIdenticalForEveryOscillatorAndNoiseV
                                                            { true, false, true },
                                                            { false, true, true },
                                                            { true, true, true } } };
-    std::string table;
-    size_t index = 0;
-    int mismatches = 0;
+    std::vector<SynthCase> cases;
     for (bool high : { false, true })
         for (int oscType = 0; oscType <= 6; ++oscType)
             for (const auto& form : forms)
-            {
-                const SynthCase c { oscType, form[0], form[1], form[2], high };
-                int flags = 0;
-                const auto hash = renderHash (c, flags);
-                ASSERT_TRUE (Voice::hasRenderVariant (flags));
-                char line[64];
-                std::snprintf (line, sizeof line, "    0x%016llxull,\n", (unsigned long long) hash);
-                table += line;
-                const auto expected = index < std::size (expectedHashes) ? expectedHashes[index] : 0;
-                if (hash != expected)
-                {
-                    ++mismatches;
-                    ADD_FAILURE() << "osctype " << oscType << ", modulation envelope " << form[0]
-                                  << ", filter envelope " << form[1] << ", layer filter " << form[2]
-                                  << (high ? ", high pitch and curves" : "") << ": word 0x" << std::hex << flags
-                                  << " renders another output";
-                }
-                ++index;
-            }
-    if (mismatches > 0)
-        std::printf ("the hashes of this build:\n%s", table.c_str());
+                cases.push_back ({ oscType, form[0], form[1], form[2], high });
+    expectHashes (cases, expectedHashes, std::size (expectedHashes));
+}
+
+TEST (GeneratorVoiceRender, SteadySynthOutputIsBitIdenticalForEveryOscillatorAndNoiseVariant)
+{
+    // With the modulation and filter envelopes at 0 no envelope moves a target: the play rate,
+    // gain and pan hold for a call and the steady loops run (a sine without a layer filter in one
+    // pass of its own).
+    std::vector<SynthCase> cases;
+    for (bool high : { false, true })
+        for (int oscType = 0; oscType <= 6; ++oscType)
+            for (bool layerFilter : { false, true })
+                cases.push_back ({ oscType, false, false, layerFilter, high, true });
+    expectHashes (cases, expectedSteadyHashes, std::size (expectedSteadyHashes));
+}
+
+TEST (GeneratorVoiceRender, SynthMixIsTheSameWhicheverRouteAndWidthRendersIt)
+{
+    // The generator mixes a steady sine through a loop that adds onto the mix itself; every other
+    // variant goes through the rows. Either way, four or eight at a time, the mix keeps its bits.
+    for (bool high : { false, true })
+        for (int oscType = 0; oscType <= 6; ++oscType)
+            for (bool steady : { false, true })
+                for (bool layerFilter : { false, true })
+                    for (bool mono : { false, true })
+                    {
+                        const SynthCase c { oscType, ! steady, false, layerFilter, high, steady };
+                        const auto reference = renderMix (c, { false, mono, false });
+                        for (const MixRoute route : { MixRoute { false, mono, true }, MixRoute { true, mono, false },
+                                                      MixRoute { true, mono, true } })
+                        {
+                            const auto mix = renderMix (c, route);
+                            EXPECT_EQ (0, std::memcmp (mix.data(), reference.data(), mix.size() * sizeof (float)))
+                                << "osctype " << oscType << (steady ? ", steady" : "")
+                                << ", layer filter " << layerFilter << (high ? ", high pitch and curves" : "")
+                                << (mono ? ", mono mix" : "") << (route.into ? ", added by the voice" : "")
+                                << (route.wide ? ", eight at a time" : "");
+                        }
+                    }
 }
