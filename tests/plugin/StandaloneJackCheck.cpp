@@ -186,7 +186,8 @@ int check(const char* standalone)
         constexpr int mostClicks = 60;
         waitFor(program, 120000, [&] { return track.answered >= wanted || track.clicks >= mostClicks; });
         std::printf("%d of %d clicks heard, the longest after %.1f ms; loudest output %.1f dBFS\n",
-                    track.answered.load(), track.clicks.load(), 1000.0 * track.longestDelayFrames.load() / track.sampleRate,
+                    track.answered.load(), track.clicks.load(),
+                    1000.0 * track.longestDelayFrames.load() / track.sampleRate,
                     juce::Decibels::gainToDecibels(track.loudest.load(), -200.0f));
         if (track.answered < wanted)
             result = fail("the Standalone does not hear the click track on its input");

@@ -20,7 +20,10 @@ inline juce::ValueTree standaloneKitLayer(const juce::String& label, double tone
     {
         juce::AudioBuffer<float> tone(1, 9600);
         for (int i = 0; i < tone.getNumSamples(); ++i)
-            tone.setSample(0, i, 0.8f * std::exp(-i / 1500.0f) * std::sin(static_cast<float>(i * toneHz * 2.0 * juce::MathConstants<double>::pi / 48000.0)));
+        {
+            const auto phase = static_cast<float>(i * toneHz * 2.0 * juce::MathConstants<double>::pi / 48000.0);
+            tone.setSample(0, i, 0.8f * std::exp(-i / 1500.0f) * std::sin(phase));
+        }
         juce::MemoryBlock wav;
         encodeWavToMemory(48000.0, tone, 16, wav);
         layer.setProperty(idData, wav, nullptr);

@@ -73,7 +73,8 @@ protected:
         devices.setCurrentAudioDeviceType("Fake", true);
         devices.closeAudioDevice();
         Thudra3AudioProcessor::setEditorFactory(&createThudra3Editor);
-        content = std::make_unique<plvq::StandaloneContent>(*processor, devices, inputMuted, [this] { ++settingsOpened; });
+        content = std::make_unique<plvq::StandaloneContent>(*processor, devices, inputMuted,
+                                                            [this] { ++settingsOpened; });
         Thudra3AudioProcessor::setEditorFactory(nullptr);
     }
 
