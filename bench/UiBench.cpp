@@ -1,8 +1,9 @@
 // Figures for the editor: construction of the main editor in its scaling wrapper with the default
 // state and its first full paint (the first editor of a process also makes the shared
-// look-and-feel and reads the embedded typefaces: reported apart, before the benchmarks run;
-// --font-folder=DIR points JUCE's font list at DIR, as JUCE_FONT_PATH does, to show that figure
-// does not depend on the fonts a system has), a full repaint at 200 %, and one editor timer tick with the
+// look-and-feel and reads the embedded typefaces: reported apart, with a second editor opened next
+// to it, before the benchmarks run; --font-folder=DIR points JUCE's font list at DIR, as
+// JUCE_FONT_PATH does, to show that figure does not depend on the fonts a system has), an editor
+// reopened after the last one closed, a full repaint at 200 %, and one editor timer tick with the
 // detector page shown (the processor's display data published, the tick, and a repaint of the
 // page area), and the same tick for the trigger pane alone, fed at 30 Hz. Budgets: construction
 // and first paint 100 ms, a full paint at 200 % 16 ms, a tick 2 ms. Figures go into issue notes,
@@ -36,6 +37,8 @@
 #include <string>
 #include <utility>
 
+#include <sys/resource.h>
+
 namespace
 {
 std::unique_ptr<plvq::ScalablePluginEditor> openEditor(Thudra3AudioProcessor& processor)
@@ -64,6 +67,20 @@ void constructionAndFirstPaint(benchmark::State& state)
     }
 }
 BENCHMARK(constructionAndFirstPaint)->Unit(benchmark::kMillisecond);
+
+/** An editor opened again after the last one was closed, as when a user closes the plug-in's
+    window and opens it later: the shared look-and-feel goes with the last editor and comes back
+    with the next. */
+void reopenedEditor(benchmark::State& state)
+{
+    Thudra3AudioProcessor processor;
+    for (auto _ : state)
+    {
+        auto editor = openEditor(processor);
+        paintAll(*editor);
+    }
+}
+BENCHMARK(reopenedEditor)->Unit(benchmark::kMillisecond);
 
 void fullPaint(benchmark::State& state)
 {
@@ -156,16 +173,60 @@ double threadCpuMs()
     return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1.0e6;
 }
 
-/** The first editor of the process, once: construction and first paint, in milliseconds of the
-    clock and of the thread's processor time. */
-std::pair<double, double> firstEditorMs()
+/** Page faults of the process so far: a first editor touches code and heap pages no one touched
+    before, and on a virtual machine each fault costs microseconds of processor time. */
+long pageFaults()
 {
-    Thudra3AudioProcessor processor;
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
+struct OneEditorFigures
+{
+    double clockMs = 0.0;
+    double cpuMs = 0.0;
+    double constructionCpuMs = 0.0;
+    long faults = 0;
+};
+
+/** Opens one editor into `editor` and paints it whole, once, measured: milliseconds of the clock
+    and of the thread's processor time (the construction's share apart), and the page faults.
+    Not inlined, so that an instruction profiler can collect this call alone
+    (valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*openAndPaintOnce*'). */
+__attribute__((noinline)) OneEditorFigures openAndPaintOnce(Thudra3AudioProcessor& processor,
+                                                          std::unique_ptr<plvq::ScalablePluginEditor>& editor)
+{
+    OneEditorFigures figures;
     const auto start = juce::Time::getMillisecondCounterHiRes();
     const auto startCpu = threadCpuMs();
-    auto editor = openEditor(processor);
+    const auto startFaults = pageFaults();
+    editor = openEditor(processor);
+    figures.constructionCpuMs = threadCpuMs() - startCpu;
     paintAll(*editor);
-    return { juce::Time::getMillisecondCounterHiRes() - start, threadCpuMs() - startCpu };
+    figures.clockMs = juce::Time::getMillisecondCounterHiRes() - start;
+    figures.cpuMs = threadCpuMs() - startCpu;
+    figures.faults = pageFaults() - startFaults;
+    return figures;
+}
+
+void printFigures(const char* what, const OneEditorFigures& figures)
+{
+    std::printf("%s, construction and first paint: %.1f ms (%.1f ms of processor time, %.1f ms of it construction; "
+                "%ld page faults)\n",
+                what, figures.clockMs, figures.cpuMs, figures.constructionCpuMs, figures.faults);
+}
+
+/** The first editor of the process, then a second one while the first is open (as a second
+    instance's editor in a host), each once. */
+void firstAndSecondEditor()
+{
+    Thudra3AudioProcessor processor;
+    std::unique_ptr<plvq::ScalablePluginEditor> first, second;
+    const auto firstFigures = openAndPaintOnce(processor, first);
+    const auto secondFigures = openAndPaintOnce(processor, second);
+    printFigures("first editor of the process", firstFigures);
+    printFigures("second editor, the first one open", secondFigures);
 }
 
 /** The generator page over a list of 500 synth layers (no files to read), in an editor base. */
@@ -321,8 +382,6 @@ int main(int argc, char** argv)
     }
 
     juce::ScopedJuceInitialiser_GUI gui;
-    const auto [clockMs, cpuMs] = firstEditorMs();
-    std::printf("first editor of the process, construction and first paint: %.1f ms (%.1f ms of processor time)\n",
-                clockMs, cpuMs);
+    firstAndSecondEditor();
     return runSelectedBenchmarks(argc, argv);
 }

@@ -33,11 +33,9 @@ Thudra3GUI::Thudra3GUI(Thudra3AudioProcessor& owner, EditorPages editorPages)
     detectionLockButton->setImages(createPadlockDrawable(getSchemeColour(plvq::idButtonContent)).get());
     detectorPresetButton->setImages(plvq::createMenuIcon(getSchemeColour(plvq::idButtonContent), false).get());
 
-    // The pages lie above every header widget.
-    detectorPane = pages.makeDetector(this);
-    addChildComponent(*detectorPane);
-    settingsPage = pages.makeSettings(this);
-    addChildComponent(*settingsPage);
+    // The detector page and the settings page are made when they are first shown (or asked
+    // for): they lie above every header widget.
+    numHeaderChildren = getNumChildComponents();
 
     bypassButton->setClickingTogglesState(true);
     bypassButton->onClick = [this]
@@ -317,7 +315,20 @@ void Thudra3GUI::resized()
     undoButton->setBounds(layout::undoButton(w));
     redoButton->setBounds(layout::redoButton(w));
     bypassButton->setBounds(layout::bypassButton(w));
-    detectorPane->setBounds(generatorPane->getBounds());
+    if (detectorPane != nullptr)
+        detectorPane->setBounds(generatorPane->getBounds());
+}
+
+DetectorPane& Thudra3GUI::getDetectorPane()
+{
+    if (detectorPane == nullptr)
+    {
+        detectorPane = pages.makeDetector(this);
+        detectorPane->setVisible(false);
+        addChildComponent(*detectorPane, numHeaderChildren);
+        detectorPane->setBounds(generatorPane->getBounds());
+    }
+    return *detectorPane;
 }
 
 void Thudra3GUI::paint(juce::Graphics& g)
@@ -357,7 +368,8 @@ void Thudra3GUI::valueTreePropertyChanged(juce::ValueTree& tree, const juce::Ide
         const bool detectorShown = static_cast<bool>(tree.getProperty(property));
         detectorTab->setToggleState(detectorShown, juce::dontSendNotification);
         generatorTab->setToggleState(! detectorShown, juce::dontSendNotification);
-        detectorPane->setVisible(detectorShown);
+        if (detectorShown || detectorPane != nullptr)
+            getDetectorPane().setVisible(detectorShown);
         generatorPane->setVisible(! detectorShown);
     }
     else if (tree == getGlobalParams() && property == plvq::idGuiColorScheme)

@@ -31,6 +31,9 @@ class ThudraFilterFactory;
     fires a test hit at the upper threshold's level. Files dropped anywhere become sample layers at
     the end of the layer list (a single preset file is loaded).
 
+    The detector page and the settings page are made when they are first shown: an editor opened on
+    the generator page makes neither.
+
     A new colour scheme rebuilds the editor: the wrapper replaces it later, once, by a new one
     with the same pages, which shows the settings page again when this one had shown it.
 
@@ -92,8 +95,10 @@ public:
     juce::File writeSnapshot();
 
     Thudra3AudioProcessor& getProductProcessor() const noexcept { return productProcessor; }
-    DetectorPane& getDetectorPane() const noexcept { return *detectorPane; }
+    /** The detector page, made now if it was not shown yet. */
+    DetectorPane& getDetectorPane();
     GeneratorPane& getGeneratorPane() const noexcept { return *generatorPane; }
+    /** The settings page; null until it is first shown. */
     juce::Component* getSettingsPage() const noexcept { return settingsPage.get(); }
     GUIBlocker* getModalOverlay() const noexcept { return modalOverlay.get(); }
     const EditorPages& getPages() const noexcept { return pages; }
@@ -132,6 +137,8 @@ private:
 
     Thudra3AudioProcessor& productProcessor;
     EditorPages pages;
+    /** The children below the pages: the header's widgets and the generator page. */
+    int numHeaderChildren = 0;
 
     std::unique_ptr<plvq::ThudraFilterFactory> filterFactory;
     std::unique_ptr<DetectorPane> detectorPane;

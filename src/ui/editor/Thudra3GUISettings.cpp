@@ -14,14 +14,12 @@ void Thudra3GUI::showSettingsPage()
     }
     addAndMakeVisible(*modalOverlay);
     modalOverlay->toFront(false);
-    if (settingsPage != nullptr)
-        addAndMakeVisible(*settingsPage);
+    if (settingsPage == nullptr)
+        settingsPage = pages.makeSettings(this);
+    addAndMakeVisible(*settingsPage);
     modalOverlay->setBounds(getLocalBounds());
-    if (settingsPage != nullptr)
-    {
-        settingsPage->centreWithSize(settingsPage->getWidth(), settingsPage->getHeight());
-        settingsPage->toFront(true);
-    }
+    settingsPage->centreWithSize(settingsPage->getWidth(), settingsPage->getHeight());
+    settingsPage->toFront(true);
 }
 
 void Thudra3GUI::hideModalOverlay()

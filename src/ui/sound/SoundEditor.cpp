@@ -28,41 +28,14 @@ const char* const tabTexts[SoundEditor::numPages] = { "Waveform",   "Oscillator"
 
 SoundEditor::SoundEditor(plvq::PluginEditor* editor) : plvq::PluginComponent(editor)
 {
-    // Pages and tabs in the order the editor builds them.
-    const auto makePage = [editor](int index) -> std::unique_ptr<juce::Component>
+    for (int index = 0; index < numPages; ++index)
     {
-        switch (index)
-        {
-            case 0: return std::make_unique<SamplePane>(editor);
-            case 1: return std::make_unique<OscillatorTab>(editor);
-            case 2: return std::make_unique<LayerFilterPane>(editor);
-            case 3: return std::make_unique<EnvLFOPane>(editor);
-            case 4: return std::make_unique<ModulationTab>(editor);
-            case levelsPage: return std::make_unique<LevelsTab>(editor);
-            case sortPage: return std::make_unique<SampleGroupPane>(editor);
-            default: return std::make_unique<RecordingTab>(editor);
-        }
-    };
-    for (const int index : { 0, 1, 2, 4, 5, 3, 6, 7 })
-    {
-        pages[index] = makePage(index);
         tabs[index] = std::make_unique<ThudraTabButton>(tabTexts[index]);
-        pageMap[index] = pages[index].get();
-        tabMap[index] = tabs[index].get();
-    }
-
-    for (auto& [index, tab] : tabMap)
-    {
-        tab->addListener(this);
-        tab->orientation = 0;
-        tab->setConnectedEdges(juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight);
-        tab->setVisible(false);
-        addChildComponent(*tab);
-    }
-    for (auto& [index, page] : pageMap)
-    {
-        page->setVisible(false);
-        addChildComponent(*page);
+        tabs[index]->addListener(this);
+        tabs[index]->orientation = 0;
+        tabs[index]->setConnectedEdges(juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight);
+        tabs[index]->setVisible(false);
+        addChildComponent(*tabs[index]);
     }
 
     // The type box on the filter tab belongs to the filter page, which binds it with its own.
@@ -77,9 +50,6 @@ SoundEditor::SoundEditor(plvq::PluginEditor* editor) : plvq::PluginComponent(edi
     filterTypeCombo->setColour(juce::ComboBox::textColourId, getSchemeColour(plvq::idButtonContent));
     filterTypeCombo->setColour(juce::PopupMenu::backgroundColourId, getSchemeColour(plvq::idPopupBackground));
     tabs[2]->addAndMakeVisible(*filterTypeCombo);
-    auto& filterPage = static_cast<LayerFilterPane&>(*pages[2]);
-    filterPage.tabTypeCombo = filterTypeCombo.get();
-    filterTypeCombo->addListener(&filterPage);
 
     closeButton = std::make_unique<plvq::IconButtonVT>("X", juce::DrawableButton::ImageOnButtonBackground);
     closeButton->setButtonText("X");
@@ -102,15 +72,52 @@ SoundEditor::~SoundEditor()
 {
     settingsTree.removeListener(this);
     layerListTree.removeListener(this);
-    filterTypeCombo->removeListener(static_cast<LayerFilterPane*>(pages[2].get()));
+    if (pages[2] != nullptr)
+        filterTypeCombo->removeListener(static_cast<LayerFilterPane*>(pages[2].get()));
     closeButton->removeListener(this);
     for (auto& tab : tabs)
         tab->removeListener(this);
 }
 
-juce::Component* SoundEditor::getPage(int index) const
+juce::Component* SoundEditor::getPage(int index)
 {
-    return index >= 0 && index < numPages ? pages[index].get() : nullptr;
+    return index >= 0 && index < numPages ? &ensurePage(index) : nullptr;
+}
+
+juce::Component& SoundEditor::ensurePage(int index)
+{
+    if (pages[index] != nullptr)
+        return *pages[index];
+
+    auto* editor = getPluginEditor();
+    switch (index)
+    {
+        case 0: pages[index] = std::make_unique<SamplePane>(editor); break;
+        case 1: pages[index] = std::make_unique<OscillatorTab>(editor); break;
+        case 2: pages[index] = std::make_unique<LayerFilterPane>(editor); break;
+        case 3: pages[index] = std::make_unique<EnvLFOPane>(editor); break;
+        case 4: pages[index] = std::make_unique<ModulationTab>(editor); break;
+        case levelsPage: pages[index] = std::make_unique<LevelsTab>(editor); break;
+        case sortPage: pages[index] = std::make_unique<SampleGroupPane>(editor); break;
+        default: pages[index] = std::make_unique<RecordingTab>(editor); break;
+    }
+
+    // Above the tabs and the pages of lower index, below the close button: the order in which
+    // they would lie had they all been made at once.
+    auto zOrder = numPages;
+    for (int i = 0; i < index; ++i)
+        zOrder += pages[i] != nullptr ? 1 : 0;
+    pages[index]->setVisible(false);
+    addChildComponent(*pages[index], zOrder);
+
+    if (index == 2)
+    {
+        // The type box on the filter tab belongs to the filter page, which binds it with its own.
+        auto& filterPage = static_cast<LayerFilterPane&>(*pages[2]);
+        filterPage.tabTypeCombo = filterTypeCombo.get();
+        filterTypeCombo->addListener(&filterPage);
+    }
+    return *pages[index];
 }
 
 ThudraTabButton* SoundEditor::getTab(int index) const
@@ -126,7 +133,8 @@ int SoundEditor::measureTabText(const juce::String& text)
 
 juce::String SoundEditor::getCustomEnvelopeTabName() const
 {
-    const auto target = static_cast<const EnvLFOPane&>(*pages[3]).getSection().getTargetName();
+    const auto* envelopePage = static_cast<const EnvLFOPane*>(pages[3].get());
+    const auto target = envelopePage != nullptr ? envelopePage->getSection().getTargetName() : juce::String();
     return target.isEmpty() || target == "..." ? juce::String("cust env") : target + " env";
 }
 
@@ -145,7 +153,10 @@ void SoundEditor::updateFromSelection(const juce::ValueTree& layerList)
     const auto samples = std::count_if(selected.begin(), selected.end(), [](const auto& l) { return l.hasType(idSample); });
     const auto synths = std::count_if(selected.begin(), selected.end(), [](const auto& l) { return l.hasType(idSynth1); });
 
-    static_cast<EnvLFOPane&>(*pages[3]).bindToLayers(plvq::collectLayersIntoMultiValueTree(layerListTree, true));
+    // The custom envelope page names its tab after its target and keeps the processor's envelope
+    // time range while a layer is selected; with none, it is made when it is first needed.
+    if (! selected.empty() || pages[3] != nullptr)
+        static_cast<EnvLFOPane&>(ensurePage(3)).bindToLayers(plvq::collectLayersIntoMultiValueTree(layerListTree, true));
 
     std::vector<std::pair<ThudraTabButton*, TabWidth>> entries;
     if (selected.empty())
@@ -157,17 +168,17 @@ void SoundEditor::updateFromSelection(const juce::ValueTree& layerList)
         if (samples > 0 && synths == 0)
         {
             entries.push_back({ tabs[0].get(), {} });
-            static_cast<SamplePane&>(*pages[0]).bindToLayers(layerListTree);
+            static_cast<SamplePane&>(ensurePage(0)).bindToLayers(layerListTree);
         }
         tabs[1]->setButtonText(synths == 0 ? "Vol Env" : "Osc/Vol Env");
         entries.push_back({ tabs[1].get(), {} });
         tabs[2]->setButtonText("FILTER");
         entries.push_back({ tabs[2].get(), { measureTabText("FILTER"), 36, filterTypeRoom } });
-        static_cast<LayerFilterPane&>(*pages[2]).bindToLayers(plvq::collectLayersIntoMultiValueTree(layerListTree, true));
+        static_cast<LayerFilterPane&>(ensurePage(2)).bindToLayers(plvq::collectLayersIntoMultiValueTree(layerListTree, true));
         entries.push_back({ tabs[3].get(), { measureTabText("PITCH ENV"), 0, 0 } });
         tabs[4]->setButtonText("Modulation");
         entries.push_back({ tabs[4].get(), {} });
-        static_cast<ModulationTab&>(*pages[4]).bindToLayers(plvq::collectLayersIntoMultiValueTree(layerListTree, true));
+        static_cast<ModulationTab&>(ensurePage(4)).bindToLayers(plvq::collectLayersIntoMultiValueTree(layerListTree, true));
         if (selected.size() >= 2)
             entries.push_back({ tabs[6].get(), {} });
         // While recording, its tab keeps a place of its own at the end of the row rather than
@@ -276,9 +287,9 @@ void SoundEditor::showPage(int page)
     currentPage = resolved;
     const auto top = std::min(getHeight(), tabRowHeight);
     if (resolved == levelsPage)
-        pages[resolved]->setBounds(getLocalBounds());
+        ensurePage(resolved).setBounds(getLocalBounds());
     else
-        pages[resolved]->setBounds(0, top, getWidth(), getHeight() - top);
+        ensurePage(resolved).setBounds(0, top, getWidth(), getHeight() - top);
 
     if (resolved == levelsPage)
     {
@@ -292,11 +303,12 @@ void SoundEditor::showPage(int page)
     }
 
     if (resolved == 1)
-        static_cast<OscillatorTab&>(*pages[1]).bindToLayers(plvq::collectLayersIntoMultiValueTree(layerListTree, true));
+        static_cast<OscillatorTab&>(ensurePage(1)).bindToLayers(plvq::collectLayersIntoMultiValueTree(layerListTree, true));
 
     for (int i = 0; i < numPages; ++i)
     {
-        pages[i]->setVisible(i == resolved);
+        if (pages[i] != nullptr)
+            pages[i]->setVisible(i == resolved);
         tabs[i]->setToggleState(i == resolved, juce::dontSendNotification);
     }
 }

@@ -7,7 +7,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <map>
 #include <vector>
 #include <memory>
 
@@ -21,6 +20,9 @@
     Leaving page 7 turns off the detector's "listen" (an undo step) and the recorder's "recinput"
     (without undo: undoing would arm the recorder again, which the record button and the processor
     never do either).
+
+    A page is made when it is first shown, or bound while a layer is selected: an editor opened
+    with no selection makes the levels page alone.
 
     Message thread only; pixels, 444 x 240 at construction. */
 class SoundEditor : public juce::Component, public plvq::PluginComponent, public juce::Button::Listener
@@ -44,7 +46,8 @@ public:
     void buttonClicked(juce::Button* button) override;
 
     int getCurrentPage() const noexcept { return currentPage; }
-    juce::Component* getPage(int index) const;
+    /** The page of that index, made now if it was not made yet; null outside 0..7. */
+    juce::Component* getPage(int index);
     ThudraTabButton* getTab(int index) const;
     plvq::IconButtonVT& getCloseButton() noexcept { return *closeButton; }
     /** The filter type box on the filter tab, bound by the filter page. */
@@ -80,14 +83,14 @@ public:
 private:
     /** The width of a tab text as the tab row measures it. */
     static int measureTabText(const juce::String& text);
+    /** The page of that index (0..7), made and added hidden on first use. */
+    juce::Component& ensurePage(int index);
 
     int currentPage = 0;
     juce::ValueTree layerListTree;
     juce::ValueTree settingsTree;
     std::unique_ptr<juce::Component> pages[numPages];
     std::unique_ptr<ThudraTabButton> tabs[numPages];
-    std::map<int, juce::Component*> pageMap;
-    std::map<int, ThudraTabButton*> tabMap;
     std::unique_ptr<LayerFilterPane::ComboBox> filterTypeCombo;
     std::unique_ptr<plvq::IconButtonVT> closeButton;
 

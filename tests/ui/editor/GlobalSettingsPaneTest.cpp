@@ -567,7 +567,7 @@ TEST_F(SettingsPageInEditorTest, AClosedPageStaysClosedWhenTheSchemeChangesLater
 
         rebuiltAfter(change);
         EXPECT_NE(globalParams()[plvq::idGuiColorScheme].toString(), "Night");
-        EXPECT_FALSE(editor().getSettingsPage()->isVisible());
+        EXPECT_EQ(editor().getSettingsPage(), nullptr) << "the new editor makes no settings page";
         EXPECT_EQ(editor().getModalOverlay(), nullptr) << "no overlay over the new editor";
     }
 }

@@ -269,13 +269,16 @@ TEST_F(MainEditorTest, UndoAndRedoButtonsShowTheHistoryWhenTheEditorIsMadeOrRebu
 TEST_F(MainEditorTest, SettingsPageShowsCentredOverTheOverlayAndComesBackAfterClosing)
 {
     auto& e = editor();
-    auto* page = e.getSettingsPage();
-    ASSERT_NE(page, nullptr);
-    EXPECT_FALSE(page->isVisible());
+    EXPECT_EQ(e.getSettingsPage(), nullptr) << "made when first shown";
+    juce::Component* page = nullptr;
 
     for (int showing = 0; showing < 2; ++showing)
     {
         click(e.getSettingsButton());
+        if (showing == 0)
+            page = e.getSettingsPage();
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(e.getSettingsPage(), page) << "kept for the next showing";
         auto* overlay = e.getModalOverlay();
         ASSERT_NE(overlay, nullptr);
         EXPECT_EQ(overlay->getParentComponent(), &e);
@@ -339,7 +342,7 @@ TEST_F(MainEditorTest, SchemeChangeRebuildsTheEditorOnceWithTheSettingsPageShown
     testing_support::runMessageLoopFor(50);
     auto* third = dynamic_cast<Thudra3GUI*>(wrapper->getInnerEditor());
     ASSERT_NE(third, rebuilt);
-    EXPECT_FALSE(third->getSettingsPage()->isVisible());
+    EXPECT_EQ(third->getSettingsPage(), nullptr);
     useScriptedServices();
 }
 
