@@ -6,7 +6,14 @@
 
 namespace testing_support
 {
-Window findWindow(Display* display, Window parent, const char* name, int depth)
+namespace
+{
+int ignoreError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+Window findWindowBelow(Display* display, Window parent, const char* name, int depth)
 {
     Window rootReturn = 0, parentReturn = 0;
     Window* children = nullptr;
@@ -28,9 +35,23 @@ Window findWindow(Display* display, Window parent, const char* name, int depth)
         }
     }
     for (unsigned int i = 0; i < count && found == 0 && depth > 0; ++i)
-        found = findWindow(display, children[i], name, depth - 1);
+        found = findWindowBelow(display, children[i], name, depth - 1);
     if (children != nullptr)
         XFree(children);
+    return found;
+}
+} // namespace
+
+Window findWindow(Display* display, Window parent, const char* name, int depth)
+{
+    // The program under test makes and destroys windows of its own while the tree is walked: one
+    // listed by a query can be gone at the next request about it. Xlib's default handler would
+    // end the check on that error; during the walk it only means "not this window".
+    XSync(display, False);
+    const auto previous = XSetErrorHandler(ignoreError);
+    const auto found = findWindowBelow(display, parent, name, depth);
+    XSync(display, False);
+    XSetErrorHandler(previous);
     return found;
 }
 
