@@ -58,11 +58,12 @@ TEST_F(BlockSettingsStress, TreeEditsWhileBlocksRunGiveOnlyWholeRecords)
     });
 
     // The message thread: edits of every settings node, host-bound thresholds, the analyser
-    // switches and the filter bands, with and without undo.
+    // switches and the filter bands, with and without undo. It edits for 1.5 s and until both
+    // sides have done their share, however slowly a loaded machine runs either thread.
     const auto started = juce::Time::getMillisecondCounter();
     int edits = 0;
     int step = 1; // "retriglev"; "hysteresis" is one above between the steps
-    for (int k = 0; juce::Time::getMillisecondCounter() - started < 1500 || blocks.load() < 200; ++k)
+    for (int k = 0; juce::Time::getMillisecondCounter() - started < 1500 || blocks.load() < 200 || edits <= 100; ++k)
     {
         if ((k / 19) % 2 == 0)
         {
