@@ -370,20 +370,30 @@ void ThudraGenerator::Voice::renderSteadySine (int numSamples, float* left, floa
                                 right,
                                 wideReads };
 
-    room->volumeEnvelope.stepRuns (
-        1.0f, numSamples,
-        [&run] (int first, int count, double& progress, double step, const VoiceEnvelope::LevelLine& line,
-                float& lastShape) { return run.straight (first, count, progress, step, line, lastShape); },
-        [&run] (int i, float level) { run.single (i, level); });
+    if (numSamples == 1)
+    {
+        // The level window renders its group one sample at a time: the envelope's own step
+        // serves it without setting up a run.
+        run.single (0, room->volumeEnvelope.step (1.0f));
+    }
+    else
+    {
+        room->volumeEnvelope.stepRuns (
+            1.0f, numSamples,
+            [&run] (int first, int count, double& progress, double step, const VoiceEnvelope::LevelLine& line,
+                    float& lastShape) { return run.straight (first, count, progress, step, line, lastShape); },
+            [&run] (int i, float level) { run.single (i, level); });
+    }
 
     if (numSamples > 0)
     {
         oscillator.phaseIncrement = run.phaseStep;
         oscillator.phase = run.phase;
 
-        // The play position takes one step per sample; where every sum is exact, all at once.
+        // The play position takes one step per sample; where every sum is exact, all at once
+        // (a short call, as in the level window's single samples, steps rather than checks).
         const auto positionStep = (double) rate;
-        if (SteadySampleRun::stepsAreExact (playPosition, positionStep, numSamples))
+        if (numSamples > 16 && SteadySampleRun::stepsAreExact (playPosition, positionStep, numSamples))
             playPosition = playPosition + (double) numSamples * positionStep;
         else
             for (int i = 0; i < numSamples; ++i)
