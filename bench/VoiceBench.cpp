@@ -173,7 +173,8 @@ void BM_OscillatorVoiceCurvedEnvelope (benchmark::State& state)
 }
 
 /** 128 synth voices of a new synth layer's settings (sine, 20 ms rise, 400 ms fall, no filter),
-    restarted as they end; the counter is the share of one core at 48 kHz. */
+    restarted as they end, mixed as the generator mixes them; the counter is the share of one core
+    at 48 kHz. */
 void BM_128DefaultSynthVoices (benchmark::State& state)
 {
     constexpr int numVoices = 128;
@@ -198,12 +199,7 @@ void BM_128DefaultSynthVoices (benchmark::State& state)
             auto& voice = *voices[(size_t) v];
             if (! voice.hasSound())
                 voice.start (synth.get(), v, false, sources.data(), 0.0, sampleRate, 1.0f + 0.01f * (float) v, 0.5f);
-            voice.render (blockSamples, rows);
-            for (int i = 0; i < blockSamples; ++i)
-            {
-                left[(size_t) i] += rows[0][i];
-                right[(size_t) i] += rows[1][i];
-            }
+            voice.renderInto (blockSamples, rows, left.data(), right.data());
         }
         benchmark::DoNotOptimize (left.data());
         benchmark::DoNotOptimize (right.data());

@@ -19,7 +19,7 @@ namespace plvq
 
     A straight section of the volume envelope runs in stretches of up to 64 samples: first the
     progress and phase steps, two chains of one addition per sample, four samples to a loop turn
-    with one test of the section's end; then the outputs of the stretch, eight at a time (AVX2,
+    with one test of the section's end and one of the phase's wrap; then the outputs of the stretch, eight at a time (AVX2,
     where wide) or four. Where the phase and its increment lie in 0 .. 1 (every usual pitch), a
     phase step wraps by one subtraction when the sum reaches 1, which is what PolyBLEP::wrapped
     gives there; other phases take wrapped itself. Single samples take a curved section.
@@ -70,10 +70,23 @@ struct SteadySineRun
                 shapes[m + 1] = (float) p1;
                 shapes[m + 2] = (float) p2;
                 shapes[m + 3] = (float) p3;
-                for (int k = 0; k < 4; ++k)
+                // The phase's four steps; below 1 after the fourth, none of them wraps.
+                const double f1 = phase + phaseStep, f2 = f1 + phaseStep, f3 = f2 + phaseStep, f4 = f3 + phaseStep;
+                if (f4 < 1.0 && plainPhases)
                 {
-                    phases[m + k] = phase;
-                    phase = nextPhase (phase);
+                    phases[m] = phase;
+                    phases[m + 1] = f1;
+                    phases[m + 2] = f2;
+                    phases[m + 3] = f3;
+                    phase = f4;
+                }
+                else
+                {
+                    for (int k = 0; k < 4; ++k)
+                    {
+                        phases[m + k] = phase;
+                        phase = nextPhase (phase);
+                    }
                 }
                 m += 4;
                 if (p >= 1.0)
