@@ -79,6 +79,9 @@ struct StreamReader
     /** A zero-terminated UTF-8 string. */
     juce::String readString()
     {
+        if (! has (1))
+            return {};
+
         const auto* start = data + position;
         const auto* end = static_cast<const juce::uint8*> (std::memchr (start, 0, size - position));
 
@@ -125,28 +128,17 @@ struct StreamReader
     }
 };
 
-juce::MemoryBlock unpack (const void* data, size_t size)
-{
-    juce::MemoryBlock block;
-    juce::MemoryInputStream compressed (data, size, false);
-    juce::GZIPDecompressorInputStream unpacking (compressed);
-    juce::MemoryOutputStream unpacked (block, false);
-    // The build's streams unpack to less than three times their size: one allocation.
-    unpacked.preallocate (size * 3);
-    unpacked.writeFromInputStream (unpacking, -1);
-    unpacked.flush();
-    return block;
-}
 } // namespace
 
-EmbeddedTypeface::EmbeddedTypeface (const void* data, size_t size) : stream (unpack (data, size))
+EmbeddedTypeface::EmbeddedTypeface (const void* streamData, size_t streamSize)
+    : data (static_cast<const juce::uint8*> (streamData)), size (streamData != nullptr ? streamSize : 0)
 {
     if (! index())
     {
         clear();
         glyphEntries.clear();
         kerningEntries.clear();
-        stream.reset();
+        size = 0;
     }
 }
 
@@ -159,7 +151,7 @@ bool EmbeddedTypeface::hasCharacter (juce::juce_wchar c) const noexcept
 
 bool EmbeddedTypeface::index()
 {
-    StreamReader in { static_cast<const juce::uint8*> (stream.getData()), stream.getSize() };
+    StreamReader in { data, size };
 
     const auto family = in.readString();
     const auto bold = in.readByte() != 0;
@@ -224,8 +216,7 @@ bool EmbeddedTypeface::loadGlyphIfPossible (juce::juce_wchar c)
         return false;
 
     // The stream was checked whole when the typeface was made.
-    const auto* data = static_cast<const juce::uint8*> (stream.getData());
-    StreamReader in { data, stream.getSize(), glyph->offset };
+    StreamReader in { data, size, glyph->offset };
     const auto advance = in.readFloat();
     juce::Path outline;
     in.readPath (&outline);
@@ -236,7 +227,7 @@ bool EmbeddedTypeface::loadGlyphIfPossible (juce::juce_wchar c)
 
     for (auto pair = from; pair != to; ++pair)
     {
-        StreamReader kerning { data, stream.getSize(), pair->offset };
+        StreamReader kerning { data, size, pair->offset };
         const auto second = kerning.readCharacter();
         addKerningPair (c, second, kerning.readFloat());
     }

@@ -9,6 +9,27 @@
 
 namespace
 {
+/** What juce::CustomTypeface writes, unpacked, as the build leaves it. */
+juce::MemoryBlock unpacked (const juce::MemoryBlock& packed)
+{
+    juce::MemoryInputStream in (packed, false);
+    juce::GZIPDecompressorInputStream unpacking (in);
+    juce::MemoryOutputStream out;
+    out.writeFromInputStream (unpacking, -1);
+    return out.getMemoryBlock();
+}
+
+/** JUCE's packed form of an unpacked stream, for JUCE's own reader. */
+juce::MemoryBlock packed (const void* data, size_t size)
+{
+    juce::MemoryOutputStream out;
+    {
+        juce::GZIPCompressorOutputStream packing (out);
+        packing.write (data, size);
+    }
+    return out.getMemoryBlock();
+}
+
 /** A stream as the build writes it: two glyphs, one kerning pair, and the character U+2B60. */
 juce::MemoryBlock writeStream()
 {
@@ -23,7 +44,7 @@ juce::MemoryBlock writeStream()
 
     juce::MemoryOutputStream out;
     face.writeToStream (out);
-    return out.getMemoryBlock();
+    return unpacked (out.getMemoryBlock());
 }
 } // namespace
 
@@ -53,7 +74,7 @@ TEST (EmbeddedTypeface, AStreamCutShortOrNotAStreamGivesAnEmptyFace)
     const auto stream = writeStream();
     const char garbage[] = "not a glyph stream";
 
-    for (const auto size : { stream.getSize() / 2, (size_t) 20, (size_t) 0 })
+    for (const auto size : { stream.getSize() - 1, stream.getSize() / 2, (size_t) 20, (size_t) 0 })
     {
         plvq::EmbeddedTypeface face (stream.getData(), size);
         EXPECT_EQ (face.getNumCharacters(), 0) << size;
@@ -112,7 +133,7 @@ TEST (EmbeddedTypeface, TheCompiledInFacesGiveWhatJucesOwnReaderGivesForTheSameS
                                                   EmbeddedFontData::NQBookBold_typefaceSize } })
     {
         plvq::EmbeddedTypeface face (data, (size_t) size);
-        juce::MemoryInputStream in (data, (size_t) size, false);
+        juce::MemoryInputStream in (packed (data, (size_t) size), true);
         juce::CustomTypeface reference (in);
 
         std::vector<juce::juce_wchar> characters;
