@@ -9,7 +9,13 @@
 // and first paint 100 ms, a full paint at 200 % 16 ms, a tick 2 ms. Figures go into issue notes,
 // never into tests.
 //
-// Run: ./build/bench/bench_ui [--font-folder=DIR] [benchmark options]
+// --desktop-first makes JUCE's desktop before the first editor and reports it apart: the first
+// component that needs it makes it, in any JUCE program, and JUCE 7.0.5 on Linux then runs
+// /usr/bin/gsettings and waits for its answer wherever the display gives no theme name through
+// XSETTINGS (no display, a bare X server, a window manager without a settings daemon). The fork
+// also makes every page the process writes afterwards fault once.
+//
+// Run: ./build/bench/bench_ui [--font-folder=DIR] [--desktop-first] [benchmark options]
 // Headless (no display needed). The processor writes its Init preset into the data folder: the
 // program runs with HOME and the XDG folders pointed at a temporary folder that it removes at
 // the end.
@@ -370,18 +376,35 @@ int main(int argc, char** argv)
 
     // Before JUCE starts: JUCE reads the variable when it first lists the system's fonts.
     const std::string fontFolderOption = "--font-folder=";
-    for (int i = 1; i < argc; ++i)
+    bool desktopFirst = false;
+    for (int i = 1; i < argc;)
     {
-        if (std::string(argv[i]).rfind(fontFolderOption, 0) != 0)
+        const std::string argument = argv[i];
+        if (argument.rfind(fontFolderOption, 0) == 0)
+            setenv("JUCE_FONT_PATH", argv[i] + fontFolderOption.size(), 1);
+        else if (argument == "--desktop-first")
+            desktopFirst = true;
+        else
+        {
+            ++i;
             continue;
-        setenv("JUCE_FONT_PATH", argv[i] + fontFolderOption.size(), 1);
+        }
         for (int j = i; j + 1 < argc; ++j)
             argv[j] = argv[j + 1];
         --argc;
-        break;
     }
 
     juce::ScopedJuceInitialiser_GUI gui;
+    if (desktopFirst)
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        const auto startCpu = threadCpuMs();
+        const auto startFaults = pageFaults();
+        juce::Desktop::getInstance();
+        std::printf("JUCE's desktop, made apart: %.1f ms (%.1f ms of processor time; %ld page faults)\n",
+                    juce::Time::getMillisecondCounterHiRes() - start, threadCpuMs() - startCpu,
+                    pageFaults() - startFaults);
+    }
     firstAndSecondEditor();
     return runSelectedBenchmarks(argc, argv);
 }
