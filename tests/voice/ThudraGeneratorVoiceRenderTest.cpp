@@ -103,29 +103,43 @@ std::uint64_t hashBits (std::uint64_t hash, const float* values, int n)
     return hash;
 }
 
+/** A started voice of the case, seeded so that its noise is the same every run; wide lets it use
+    its eight-at-a-time loops where the processor has AVX2. */
+struct CaseVoice
+{
+    CaseVoice (const SynthCase& c, bool wide) : synth (makeSynth (c))
+    {
+        rows.ensure (1024);
+        voice.setWideReads (wide);
+        voice.getNoise().random.setSeed (20240611);
+        voice.getNoise().pink = plvq::PinkNoiseGenerator (0x5eed41f5u);
+
+        std::array<float, plvq::modulationsource::numIds> sources {};
+        sources[plvq::modulationsource::levelAbsolute] = 1.0f;
+        sources[plvq::modulationsource::levelRelative] = 0.5f;
+        voice.start (synth.get(), 1, false, sources.data(), 0.0, 44100.0, 1.0f, 0.9f);
+    }
+
+    plvq::TriggerSynth::Ptr synth;
+    plvq::RenderWorkRows rows;
+    Voice voice;
+};
+
+/** The render calls' lengths, in turn. */
+constexpr std::array<int, 6> blockLengths { 512, 1, 37, 300, 1024, 64 };
+
 /** The hash of the case's output over 100 ms at 44.1 kHz (the voice ends with its envelope). */
 std::uint64_t renderHash (const SynthCase& c, int& flags)
 {
-    auto synth = makeSynth (c);
-    plvq::RenderWorkRows rows;
-    rows.ensure (1024);
-    Voice voice;
-    voice.getNoise().random.setSeed (20240611);
-    voice.getNoise().pink = plvq::PinkNoiseGenerator (0x5eed41f5u);
+    CaseVoice v (c, true);
+    flags = v.voice.getFlags();
 
-    std::array<float, plvq::modulationsource::numIds> sources {};
-    sources[plvq::modulationsource::levelAbsolute] = 1.0f;
-    sources[plvq::modulationsource::levelRelative] = 0.5f;
-    voice.start (synth.get(), 1, false, sources.data(), 0.0, 44100.0, 1.0f, 0.9f);
-    flags = voice.getFlags();
-
-    constexpr std::array<int, 6> blockLengths { 512, 1, 37, 300, 1024, 64 };
     std::uint64_t hash = 0xcbf29ce484222325ull;
-    for (int done = 0, k = 0; done < 4410 && voice.hasSound(); ++k)
+    for (int done = 0, k = 0; done < 4410 && v.voice.hasSound(); ++k)
     {
         const int n = blockLengths[(size_t) k % blockLengths.size()];
-        voice.render (n, rows);
-        hash = hashBits (hashBits (hash, rows[0], n), rows[1], n);
+        v.voice.render (n, v.rows);
+        hash = hashBits (hashBits (hash, v.rows[0], n), v.rows[1], n);
         done += n;
     }
     return hash;
@@ -142,18 +156,9 @@ struct MixRoute
 /** The mix after the case's 100 ms went onto rows that held other voices' output already. */
 std::vector<float> renderMix (const SynthCase& c, MixRoute route)
 {
-    auto synth = makeSynth (c);
-    plvq::RenderWorkRows rows;
-    rows.ensure (1024);
-    Voice voice;
-    voice.setWideReads (route.wide);
-    voice.getNoise().random.setSeed (20240611);
-    voice.getNoise().pink = plvq::PinkNoiseGenerator (0x5eed41f5u);
-
-    std::array<float, plvq::modulationsource::numIds> sources {};
-    sources[plvq::modulationsource::levelAbsolute] = 1.0f;
-    sources[plvq::modulationsource::levelRelative] = 0.5f;
-    voice.start (synth.get(), 1, false, sources.data(), 0.0, 44100.0, 1.0f, 0.9f);
+    CaseVoice v (c, route.wide);
+    auto& voice = v.voice;
+    auto& rows = v.rows;
 
     constexpr int length = 4410 + 1024;
     std::vector<float> mix (2 * length);
@@ -162,7 +167,6 @@ std::vector<float> renderMix (const SynthCase& c, MixRoute route)
     float* const left = mix.data();
     float* const right = route.mono ? left : left + length;
 
-    constexpr std::array<int, 6> blockLengths { 512, 1, 37, 300, 1024, 64 };
     for (int done = 0, k = 0; done < 4410 && voice.hasSound(); ++k)
     {
         const int n = blockLengths[(size_t) k % blockLengths.size()];
