@@ -23,6 +23,7 @@
 #include "BenchMain.h"
 #include "frame/LibraryKeys.h"
 #include "frame/ProductKeys.h"
+#include "generator/envelope/EnvelopeData.h"
 #include "generator/layers/LayerList.h"
 #include "processor/Thudra3AudioProcessor.h"
 #include "ui/detector/DetectorPane.h"
@@ -30,7 +31,12 @@
 #include "ui/editor/Thudra3GUI.h"
 #include "ui/layers/GeneratorPane.h"
 #include "ui/layers/LayerListStructure.h"
+#include "ui/modulation/EnvEditorSection.h"
+#include "ui/modulation/EnvelopeEditor.h"
+#include "ui/sound/OscillatorTab.h"
 #include "ui/toolkit/ScalablePluginEditor.h"
+
+#include "generator/sample/SampleWavEncoding.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -44,6 +50,12 @@
 #include <utility>
 
 #include <sys/resource.h>
+
+namespace juce
+{
+// JUCE's Linux message queue step: the benchmarks run the messages an edit leaves themselves.
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce
 
 namespace
 {
@@ -366,6 +378,172 @@ void soundEditorRebindOver500SelectedLayers(benchmark::State& state)
         fixture.page->getSoundEditor().updateFromSelection(fixture.list);
 }
 BENCHMARK(soundEditorRebindOver500SelectedLayers)->Unit(benchmark::kMillisecond);
+
+/** The whole editor over a list of sample layers that name one short file (so they share one
+    decoded copy), all selected, with the generator page showing. */
+struct EditorOverSampleLayers
+{
+    explicit EditorOverSampleLayers(int layerCount)
+    {
+        const auto file = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                              .getNonexistentChildFile("thudra3-bench-hit", ".wav");
+        juce::AudioBuffer<float> audio(1, 4800);
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            audio.setSample(0, i, 0.5f * std::exp(-static_cast<float>(i) / 600.0f) * std::sin(static_cast<float>(i) * 0.05f));
+        writeWavFile(file, 48000.0, audio, 24);
+        samplePath = file;
+
+        list = processor.stateTree.getChildWithName(idSampler).getChildWithName(idSList);
+        list.removeAllChildren(nullptr);
+        for (int i = 0; i < layerCount; ++i)
+        {
+            juce::ValueTree layer(idSample);
+            layer.setProperty(idLabel, "Hit " + juce::String(i), nullptr);
+            layer.setProperty(plvq::idFilePath, file.getFullPathName(), nullptr);
+            layer.setProperty(idStorLoc, 1, nullptr);
+            layer.setProperty(plvq::idSelected, true, nullptr);
+            list.appendChild(layer, nullptr);
+        }
+        processor.getSamplePool().syncSounds(false);
+        editor = openEditor(processor);
+        inner = dynamic_cast<Thudra3GUI*>(editor->getInnerEditor());
+        finish();
+        processor.undoManager->clearUndoHistory();
+    }
+
+    ~EditorOverSampleLayers()
+    {
+        editor.reset();
+        samplePath.deleteFile();
+    }
+
+    /** What the message loop does after an edit: deferred rebinds and rebuilds, then a paint. */
+    void finish()
+    {
+        while (juce::dispatchNextMessageOnSystemQueue(true))
+        {
+        }
+        juce::Graphics g(image);
+        editor->paintEntireComponent(g, false);
+    }
+
+    void press(const juce::KeyPress& key) { inner->keyPressed(key); }
+
+    Thudra3AudioProcessor processor;
+    std::unique_ptr<plvq::ScalablePluginEditor> editor;
+    Thudra3GUI* inner = nullptr;
+    juce::ValueTree list;
+    juce::File samplePath;
+    juce::Image image { juce::Image::ARGB, 640, 270, true };
+};
+
+/** Undo of deleting every layer of the list (select all, Delete, Ctrl-Z), with the work it leaves
+    for the message loop and a paint; redone between runs, not timed. Budgets: 500 layers 100 ms,
+    5,000 layers 1 s. */
+void undoDeletingAllLayers(benchmark::State& state)
+{
+    EditorOverSampleLayers fixture(static_cast<int>(state.range(0)));
+    const juce::KeyPress undoKey('z', juce::ModifierKeys::commandModifier, 0);
+    const juce::KeyPress redoKey('z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0);
+    fixture.press(juce::KeyPress(juce::KeyPress::deleteKey));
+    fixture.finish();
+    for (auto _ : state)
+    {
+        fixture.press(undoKey);
+        fixture.finish();
+        state.PauseTiming();
+        if (fixture.list.getNumChildren() != state.range(0))
+            state.SkipWithError("the undo did not bring the layers back");
+        fixture.press(redoKey);
+        fixture.finish();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(undoDeletingAllLayers)->ArgName("layers")->Arg(100)->Arg(250)->Arg(500)->Unit(benchmark::kMillisecond);
+
+/** The whole editor over one synth layer whose volume envelope has pointCount points 1 ms apart,
+    its oscillator page (with the envelope graph) showing 0..1000 ms. */
+struct EditorOverLongEnvelope
+{
+    explicit EditorOverLongEnvelope(int pointCount)
+    {
+        auto list = processor.stateTree.getChildWithName(idSampler).getChildWithName(idSList);
+        list.removeAllChildren(nullptr);
+        juce::ValueTree layer(idSynth1);
+        layer.setProperty(plvq::idSelected, true, nullptr);
+        list.appendChild(layer, nullptr);
+        processor.getSamplePool().syncSounds(false);
+        auto stages = layer.getChildWithName(plvq::idEnvVol).getChildWithName(plvq::idStages);
+        stages.removeAllChildren(nullptr);
+        for (int i = 0; i < pointCount; ++i)
+        {
+            const auto value = 0.5 + 0.4 * std::sin(static_cast<double>(i) * 0.1);
+            stages.appendChild(plvq::EnvelopeData::createStage(value, i == 0 ? 0.0 : 1.0, 1.0 / 3, 1.0 / 3, 2.0 / 3, 2.0 / 3),
+                               nullptr);
+        }
+        auto params = processor.stateTree.getChildWithName(idSampler).getChildWithName(plvq::idParams);
+        params.setProperty(idSoundEditTab, 1, nullptr);
+        auto view = params.getChildWithName(plvq::idVisRange);
+        view.setProperty(plvq::idMin, 0.0, nullptr);
+        view.setProperty(plvq::idMax, 1000.0, nullptr);
+
+        editor = openEditor(processor);
+        auto* inner = dynamic_cast<Thudra3GUI*>(editor->getInnerEditor());
+        finish();
+        auto* page = dynamic_cast<OscillatorTab*>(inner->getGeneratorPane().getSoundEditor().getPage(1));
+        graph = &page->getVolumeEnvelope().getEnvelopeEditor();
+        finish();
+    }
+
+    void finish()
+    {
+        while (juce::dispatchNextMessageOnSystemQueue(true))
+        {
+        }
+        if (graph != nullptr)
+        {
+            juce::Graphics g(image);
+            graph->paintEntireComponent(g, false);
+        }
+    }
+
+    juce::MouseEvent event(plvq::GraphDragHandle& handle, juce::Point<float> inGraph, bool dragged) const
+    {
+        const auto now = juce::Time::getCurrentTime();
+        const auto local = inGraph - handle.getPosition().toFloat();
+        return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), local,
+                                juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier),
+                                juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &handle, &handle, now,
+                                local, now, 1, dragged);
+    }
+
+    Thudra3AudioProcessor processor;
+    std::unique_ptr<plvq::ScalablePluginEditor> editor;
+    EnvelopeEditor* graph = nullptr;
+    juce::Image image { juce::Image::ARGB, 420, 220, true };
+};
+
+/** One step of dragging one point of a long volume envelope (the point at 500 ms, moved a few
+    pixels to and fro), with the work it leaves for the message loop and a repaint of the graph.
+    Budget 16 ms at 10,000 points. */
+void envelopePointDragStep(benchmark::State& state)
+{
+    EditorOverLongEnvelope fixture(static_cast<int>(state.range(0)));
+    auto& handle = *fixture.graph->pointHandles[500];
+    const auto start = handle.position;
+    handle.mouseDown(fixture.event(handle, start, false));
+    fixture.finish();
+    int step = 0;
+    for (auto _ : state)
+    {
+        const juce::Point<float> offset { static_cast<float>(step % 2 == 0 ? 3 : -2), static_cast<float>(step % 2 == 0 ? -4 : 3) };
+        ++step;
+        handle.mouseDrag(fixture.event(handle, handle.position + offset, true));
+        fixture.finish();
+    }
+    handle.mouseUp(fixture.event(handle, handle.position, true));
+}
+BENCHMARK(envelopePointDragStep)->ArgName("points")->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)
