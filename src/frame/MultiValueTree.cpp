@@ -34,7 +34,7 @@ MultiValueTree::MultiValueTree (const juce::Array<juce::ValueTree>& sources, Par
     }
 }
 
-MultiValueTree::MultiValueTree (const MultiValueTree& other) : juce::ValueTree::Listener()
+MultiValueTree::MultiValueTree (const MultiValueTree& other)
 {
     *this = other;
 }
@@ -46,43 +46,61 @@ MultiValueTree& MultiValueTree::operator= (const MultiValueTree& other)
 
     clear();
 
-    for (const auto* tree : other.trees)
-        addTree (*tree);
+    for (const auto* entry : other.trees)
+        addTree (entry->tree);
 
     allTreesPresent = other.allTreesPresent;
     mixedCache = other.mixedCache;
     return *this;
 }
 
-MultiValueTree::~MultiValueTree()
+MultiValueTree::~MultiValueTree() = default;
+
+MultiValueTree::Entry::Entry (MultiValueTree& ownerToTell, const juce::ValueTree& treeToFollow, int indexInOwner)
+    : owner (ownerToTell), tree (treeToFollow), index (indexInOwner)
 {
-    for (auto* tree : trees)
-        tree->removeListener (this);
+    if (tree.isValid())
+        tree.addListener (this);
+}
+
+MultiValueTree::Entry::~Entry()
+{
+    tree.removeListener (this);
+}
+
+void MultiValueTree::Entry::valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property)
+{
+    owner.propertyChanged (index, node, property);
+}
+
+void MultiValueTree::Entry::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
+{
+    auto& multi = owner;
+    multi.listeners.call ([&] (MultiValueTree::Listener& l) { l.multiValueTreeChildAdded (multi, parent, child); });
+}
+
+void MultiValueTree::Entry::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int)
+{
+    auto& multi = owner;
+    multi.listeners.call ([&] (MultiValueTree::Listener& l) { l.multiValueTreeChildRemoved (multi, parent, child); });
 }
 
 void MultiValueTree::addTree (const juce::ValueTree& tree)
 {
-    auto* entry = trees.add (new juce::ValueTree (tree));
-
-    if (entry->isValid())
-        entry->addListener (this);
-
+    trees.add (new Entry (*this, tree, trees.size()));
     mixedCache.clear();
 }
 
 void MultiValueTree::clear()
 {
-    for (auto* tree : trees)
-        tree->removeListener (this);
-
     trees.clear();
     mixedCache.clear();
 }
 
 juce::ValueTree MultiValueTree::getTree (int index) const
 {
-    if (const auto* tree = trees[index])
-        return *tree;
+    if (const auto* entry = trees[index])
+        return entry->tree;
 
     return {};
 }
@@ -90,29 +108,69 @@ juce::ValueTree MultiValueTree::getTree (int index) const
 juce::Array<juce::ValueTree> MultiValueTree::getTrees() const
 {
     juce::Array<juce::ValueTree> result;
+    result.ensureStorageAllocated (trees.size());
 
-    for (const auto* tree : trees)
-        result.add (*tree);
+    for (const auto* entry : trees)
+        result.add (entry->tree);
 
     return result;
 }
 
-bool MultiValueTree::isMixed (const juce::Identifier& property) const
+const juce::var& MultiValueTree::valueAt (int index, const juce::Identifier& property) const
+{
+    // A node that lacks the property (or a missing entry) reads as a void value.
+    return trees.getUnchecked (index)->tree.getProperty (property);
+}
+
+MultiValueTree::Mixed MultiValueTree::findMixed (const juce::Identifier& property, int index) const
 {
     if (! allTreesPresent)
-        return true;
+        return { true, -1, -1 };
 
     if (trees.isEmpty())
-        return false;
+        return {};
 
-    // A node that lacks the property (or a missing entry) reads as a void value.
-    const auto& first = trees.getUnchecked (0)->getProperty (property);
+    const auto& value = valueAt (index, property);
 
-    for (int i = 1; i < trees.size(); ++i)
-        if (trees.getUnchecked (i)->getProperty (property) != first)
-            return true;
+    for (int k = nextIndex (index); k != index; k = nextIndex (k))
+        if (valueAt (k, property) != value)
+            return { true, index, k };
 
-    return false;
+    return {};
+}
+
+MultiValueTree::Mixed MultiValueTree::updatedMixed (const Mixed& before, const juce::Identifier& property, int index) const
+{
+    if (! allTreesPresent)
+        return { true, -1, -1 };
+
+    if (before.mixed)
+    {
+        // Two entries that still disagree settle it; otherwise look again, starting beside the
+        // entry that changed, where the next disagreement usually is.
+        if (before.first >= 0 && before.second >= 0
+            && valueAt (before.first, property) != valueAt (before.second, property))
+            return before;
+
+        return findMixed (property, index);
+    }
+
+    // All entries agreed, and only this entry's node changed (as did the entries that hold the
+    // same node): the first entry of another node still holds the value they agreed on.
+    const auto& node = trees.getUnchecked (index)->tree;
+
+    for (int k = nextIndex (index); k != index; k = nextIndex (k))
+    {
+        if (trees.getUnchecked (k)->tree == node)
+            continue;
+
+        if (valueAt (k, property) != valueAt (index, property))
+            return { true, index, k };
+
+        return {};
+    }
+
+    return {};
 }
 
 juce::var MultiValueTree::getProperty (const juce::Identifier& property, bool& mixed)
@@ -120,12 +178,13 @@ juce::var MultiValueTree::getProperty (const juce::Identifier& property, bool& m
     if (trees.isEmpty())
         return {};
 
-    if (const auto cached = mixedCache.find (property); cached != mixedCache.end())
-        mixed = cached->second;
-    else
-        mixed = mixedCache[property] = isMixed (property);
+    auto cached = mixedCache.find (property);
 
-    return trees.getUnchecked (0)->getProperty (property);
+    if (cached == mixedCache.end())
+        cached = mixedCache.emplace (property, findMixed (property, 0)).first;
+
+    mixed = cached->second.mixed;
+    return valueAt (0, property);
 }
 
 juce::Identifier MultiValueTree::getType (bool& mixed) const
@@ -137,11 +196,11 @@ juce::Identifier MultiValueTree::getType (bool& mixed) const
     }
 
     // A missing entry's type is the empty identifier.
-    const auto firstType = trees.getUnchecked (0)->getType();
+    const auto firstType = trees.getUnchecked (0)->tree.getType();
 
     for (int i = 1; i < trees.size(); ++i)
     {
-        if (trees.getUnchecked (i)->getType() != firstType)
+        if (trees.getUnchecked (i)->tree.getType() != firstType)
         {
             mixed = true;
             return firstType;
@@ -167,17 +226,17 @@ void MultiValueTree::setProperty (const juce::Identifier& property,
         // A listener told of the change may edit this object's entries; re-check on each pass.
         auto* entry = trees[i];
 
-        if (entry == nullptr || ! entry->isValid())
+        if (entry == nullptr || ! entry->tree.isValid())
             continue;
 
         if (! firstExisting.isValid())
-            firstExisting = *entry;
+            firstExisting = entry->tree;
 
-        anyDiffered = anyDiffered || entry->getProperty (property) != value;
+        anyDiffered = anyDiffered || entry->tree.getProperty (property) != value;
 
         // The write's own echo is ignored here (the listeners are told once, below), but the
         // undo manager's later undo and redo of it reach the change handler like any other edit.
-        auto target = *entry;
+        auto target = entry->tree;
         const auto previousEntry = std::exchange (entryBeingWritten, target);
         const auto previousProperty = std::exchange (propertyBeingWritten, property);
         target.setProperty (property, value, undoManager);
@@ -188,26 +247,28 @@ void MultiValueTree::setProperty (const juce::Identifier& property,
     if (! anyDiffered)
         return;
 
-    mixedCache[property] = false;
+    mixedCache[property] = Mixed {};
     listeners.call ([&] (Listener& l) { l.multiValueTreePropertyChanged (*this, firstExisting, property); });
 }
 
-void MultiValueTree::valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property)
+void MultiValueTree::propertyChanged (int index, juce::ValueTree& node, const juce::Identifier& property)
 {
     if (entryBeingWritten.isValid() && property == propertyBeingWritten && node == entryBeingWritten)
         return;
 
-    const bool nowMixed = isMixed (property);
     bool onlyMixedListeners = false;
 
     if (const auto cached = mixedCache.find (property); cached != mixedCache.end())
     {
-        onlyMixedListeners = cached->second && nowMixed;
-        cached->second = nowMixed;
+        // A change below an entry leaves the entries' own values, and so the memo, as they were.
+        const auto now = node == trees.getUnchecked (index)->tree ? updatedMixed (cached->second, property, index)
+                                                                  : cached->second;
+        onlyMixedListeners = cached->second.mixed && now.mixed;
+        cached->second = now;
     }
     else
     {
-        mixedCache[property] = nowMixed;
+        mixedCache.emplace (property, findMixed (property, 0));
     }
 
     notifyPropertyChanged (node, property, onlyMixedListeners);
@@ -224,14 +285,4 @@ void MultiValueTree::notifyPropertyChanged (juce::ValueTree& node,
             if (! onlyMixedListeners || l.wantsChangesWhileMixed())
                 l.multiValueTreePropertyChanged (*this, node, property);
         });
-}
-
-void MultiValueTree::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
-{
-    listeners.call ([&] (Listener& l) { l.multiValueTreeChildAdded (*this, parent, child); });
-}
-
-void MultiValueTree::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int)
-{
-    listeners.call ([&] (Listener& l) { l.multiValueTreeChildRemoved (*this, parent, child); });
 }

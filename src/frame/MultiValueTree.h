@@ -12,9 +12,14 @@
     A node that a selected thing lacks is kept as a missing entry (an invalid tree), so the
     entries stay aligned with the selection.
 
+    Whether a property is mixed is kept as a memo that each change brings up to date from the
+    entry it came through, at a cost that does not grow with the number of entries in the usual
+    cases (an undo restoring thousands of selected layers one write at a time, a write into each
+    layer in turn), instead of comparing all entries again on every change.
+
     Message thread only, like every edit of the data tree; listeners are called synchronously
     from the tree write that caused the change. */
-class MultiValueTree : public juce::ValueTree::Listener
+class MultiValueTree
 {
 public:
     /** Told of changes in any of the nodes (or below them). */
@@ -65,7 +70,7 @@ public:
     MultiValueTree& operator= (const MultiValueTree& other);
 
     /** Stops listening to the nodes; tells the listeners nothing. */
-    ~MultiValueTree() override;
+    ~MultiValueTree();
 
     /** Appends an entry (listening to it if it exists) and forgets the mixed memo. */
     void addTree (const juce::ValueTree& tree);
@@ -99,23 +104,48 @@ public:
         and only when some value changed. */
     void setProperty (const juce::Identifier& property, const juce::var& value, juce::UndoManager* undoManager);
 
-    void valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property) override;
-    void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
-    void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
-    void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override {}
-    void valueTreeParentChanged (juce::ValueTree&) override {}
-
 private:
-    bool isMixed (const juce::Identifier& property) const;
+    /** One entry's handle, listening for this object: a change tells which entry it came through. */
+    struct Entry : juce::ValueTree::Listener
+    {
+        Entry (MultiValueTree& owner, const juce::ValueTree& tree, int index);
+        ~Entry() override;
+
+        void valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property) override;
+        void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
+        void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int) override;
+
+        MultiValueTree& owner;
+        juce::ValueTree tree;
+        const int index;
+    };
+
+    /** Whether the entries disagree on a property; while they do, two entries that hold different
+        values (-1 when none is known, as with a missing entry). */
+    struct Mixed
+    {
+        bool mixed = false;
+        int first = -1;
+        int second = -1;
+    };
+
+    const juce::var& valueAt (int index, const juce::Identifier& property) const;
+    int nextIndex (int index) const { return index + 1 < trees.size() ? index + 1 : 0; }
+    /** Compares every entry with the one at index, starting beside it. */
+    Mixed findMixed (const juce::Identifier& property, int index) const;
+    /** The memo after the property of the node of entry index changed. */
+    Mixed updatedMixed (const Mixed& before, const juce::Identifier& property, int index) const;
+
+    void propertyChanged (int index, juce::ValueTree& node, const juce::Identifier& property);
     void notifyPropertyChanged (juce::ValueTree& node, const juce::Identifier& property, bool onlyMixedListeners);
 
     juce::ListenerList<Listener> listeners;
 
-    // Each handle carries its own listener registration, so handles must never move: they are
+    // Each handle carries its own listener registration, so entries must never move: they are
     // owned one by one rather than held by value in a growing array.
-    juce::OwnedArray<juce::ValueTree> trees;
+    juce::OwnedArray<Entry> trees;
 
-    std::map<juce::Identifier, bool> mixedCache;
+    std::map<juce::Identifier, Mixed> mixedCache;
     bool allTreesPresent = true;
 
     // The entry and property that setProperty is writing, whose echo the change handler ignores.

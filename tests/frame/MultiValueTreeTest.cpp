@@ -338,4 +338,66 @@ TEST_F (MultiValueTreeTest, AListenerMayUnregisterItselfWhileMixedOnlyChangesAre
     EXPECT_EQ (leaving.takeEvents(), "changed gain in layer");
     EXPECT_EQ (wantsMixed.events.size(), 3);
 }
+TEST (MultiValueTreeMixedMemo, StaysTrueThroughChangesArrivingOneAtATime)
+{
+    // The memo is brought up to date from the entry each change comes through; compared here with
+    // a plain look at all entries after every change. Entries hold nodes more than once (as the
+    // parents of layers in one group do) and a node below another entry; values are 1, 2, 3 or
+    // missing, so that equality is the same in either direction.
+    const auto seed = static_cast<juce::int64> (juce::Time::currentTimeMillis());
+    SCOPED_TRACE (testing::Message() << "seed " << seed);
+    juce::Random random (seed);
+
+    juce::ValueTree root (slistType);
+    std::vector<juce::ValueTree> nodes;
+    for (int i = 0; i < 5; ++i)
+    {
+        nodes.emplace_back (layerType);
+        root.appendChild (nodes.back(), nullptr);
+    }
+    nodes.emplace_back (filterType);
+    nodes[2].appendChild (nodes.back(), nullptr);
+
+    MultiValueTree entries;
+    for (const int i : { 0, 1, 2, 1, 3, 4, 4, 5, 4, 0 })
+        entries.addTree (nodes[(size_t) i]);
+    RecordingListener listener;
+    entries.addListener (&listener);
+
+    juce::UndoManager undoManager;
+    const juce::Identifier keys[] = { gainKey, freqKey };
+    const auto expectedMixed = [&] (const juce::Identifier& key)
+    {
+        for (int i = 1; i < entries.getNumTrees(); ++i)
+            if (entries.getTree (i).getProperty (key) != entries.getTree (0).getProperty (key))
+                return true;
+        return false;
+    };
+
+    for (int step = 0; step < 4000; ++step)
+    {
+        const auto& key = keys[random.nextInt (2)];
+        auto node = nodes[(size_t) random.nextInt ((int) nodes.size())];
+        const juce::var value (1 + random.nextInt (3));
+        undoManager.beginNewTransaction();
+
+        switch (random.nextInt (7))
+        {
+            case 0: node.removeProperty (key, &undoManager); break;
+            case 1: node.sendPropertyChangeMessage (key); break;
+            case 2: entries.setProperty (key, value, &undoManager); break;
+            case 3: undoManager.undo(); break;
+            case 4: undoManager.redo(); break;
+            default: node.setProperty (key, value, &undoManager); break;
+        }
+
+        for (const auto& k : keys)
+        {
+            bool mixed = false;
+            entries.getProperty (k, mixed);
+            ASSERT_EQ (mixed, expectedMixed (k)) << "step " << step << ", " << k.toString();
+        }
+    }
+    entries.removeListener (&listener);
+}
 } // namespace
