@@ -48,6 +48,28 @@ namespace
             return node.getNumChildren() > 0;
         return (node.hasType(idSample) || node.hasType(idSynth1)) && node.getParent().hasType(idSList);
     }
+
+    /** The items of the open item's rows below it, in row order, in one walk: asking the tree
+        view for each row by number walks the tree from the top every time. */
+    void collectRowItems(juce::TreeViewItem& item, std::vector<SelectableTreeItem*>& rows)
+    {
+        for (int i = 0; i < item.getNumSubItems(); ++i)
+        {
+            auto* sub = item.getSubItem(i);
+            rows.push_back(dynamic_cast<SelectableTreeItem*>(sub));
+            if (sub->isOpen())
+                collectRowItems(*sub, rows);
+        }
+    }
+
+    /** The items of the layer list's rows (its root item is hidden). */
+    std::vector<SelectableTreeItem*> rowItems(const juce::TreeView& treeView)
+    {
+        std::vector<SelectableTreeItem*> rows;
+        if (auto* root = treeView.getRootItem(); root != nullptr && root->isOpen())
+            collectRowItems(*root, rows);
+        return rows;
+    }
 } // namespace
 
 SampleListDisplay::SampleListDisplay(PluginEditor* editor) : PluginComponent(editor)
@@ -150,16 +172,20 @@ void SampleListDisplay::paintOverChildren(juce::Graphics& g)
     }
 
     g.setColour(getSchemeColour(idTextMain));
+    const auto items = rowItems(treeView);
     const auto numbers = getEntryNumbers();
-    for (int row = 0; row < rows; ++row)
+    const auto clip = g.getClipBounds().toFloat();
+    for (size_t row = 0; row < items.size() && row < numbers.size(); ++row)
     {
-        auto* item = dynamic_cast<SelectableTreeItem*>(treeView.getItemOnRow(row));
-        const auto number = numbers[static_cast<size_t>(row)];
+        auto* item = items[row];
+        const auto number = numbers[row];
         if (item == nullptr || number == 0)
             continue;
         // The item's own row: JUCE's item position spans an open group's layers too.
         const auto r = item->getItemPosition(true).withHeight(item->getItemHeight()).toFloat().translated(static_cast<float>(treeBounds.getX()),
                                                                           static_cast<float>(treeBounds.getY()));
+        if (! r.intersects(clip))
+            continue;
         const auto badgeWidth = std::min(r.getWidth(), 16.0f);
         const auto x = r.getX() + r.getWidth() - badgeWidth;
         const auto text = juce::String(number);
@@ -177,11 +203,8 @@ std::vector<int> SampleListDisplay::getEntryNumbers() const
 {
     std::vector<int> numbers;
     int number = 0;
-    for (int row = 0; row < treeView.getNumRowsInTree(); ++row)
-    {
-        auto* item = dynamic_cast<SelectableTreeItem*>(treeView.getItemOnRow(row));
+    for (auto* item : rowItems(treeView))
         numbers.push_back(item != nullptr && isNumberedEntry(item->getNode()) ? ++number : 0);
-    }
     return numbers;
 }
 
@@ -235,10 +258,8 @@ void SampleListDisplay::updatePlaybackHighlight()
 {
     const auto now = static_cast<double>(static_cast<float>(static_cast<double>(paramsTree.getProperty(idTimestamp))));
     const auto levels = playbackLevels(playbackEvents, now);
-    const auto rows = treeView.getNumRowsInTree();
-    for (int row = 0; row < rows; ++row)
+    for (auto* item : rowItems(treeView))
     {
-        auto* item = dynamic_cast<SelectableTreeItem*>(treeView.getItemOnRow(row));
         if (item == nullptr)
             continue;
         const auto level = playbackLevelOf(item->getNode(), levels, item->highlightLevel);

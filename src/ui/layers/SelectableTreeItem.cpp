@@ -128,20 +128,7 @@ void SelectableTreeItem::refreshSubItems()
         }
         else
         {
-            SelectableTreeItem* item = nullptr;
-            if (isGroup)
-                item = new SampleListGroup(child, undoManager);
-            else
-                item = new SampleListSample(child, undoManager);
-            item->setSelected(static_cast<bool>(child.getProperty(idSelected, false)), false,
-                              juce::dontSendNotification);
-            item->followCollapsed();
-            // Opening builds the sub-items; a closed group gets the items of its layers too, as
-            // JUCE's click rules (a plain click deselects every other item) reach only items that
-            // exist.
-            if (! item->isOpen())
-                item->refreshSubItems();
-            addSubItem(item, index);
+            addSubItem(makeItem(child), index);
         }
         ++index;
     }
@@ -150,14 +137,50 @@ void SelectableTreeItem::refreshSubItems()
         removeSubItem(getNumSubItems() - 1, true);
 }
 
-void SelectableTreeItem::valueTreeChildAdded(juce::ValueTree& parent, juce::ValueTree&)
+SelectableTreeItem* SelectableTreeItem::makeItem(const juce::ValueTree& child) const
 {
-    childrenChanged(parent);
+    SelectableTreeItem* item = nullptr;
+    if (child.hasType(idSGroup))
+        item = new SampleListGroup(child, undoManager);
+    else
+        item = new SampleListSample(child, undoManager);
+    item->setSelected(static_cast<bool>(child.getProperty(idSelected, false)), false, juce::dontSendNotification);
+    item->followCollapsed();
+    // Opening builds the sub-items; a closed group gets the items of its layers too, as JUCE's
+    // click rules (a plain click deselects every other item) reach only items that exist.
+    if (! item->isOpen())
+        item->refreshSubItems();
+    return item;
 }
 
-void SelectableTreeItem::valueTreeChildRemoved(juce::ValueTree& parent, juce::ValueTree&, int)
+void SelectableTreeItem::valueTreeChildAdded(juce::ValueTree& parent, juce::ValueTree& child)
 {
-    childrenChanged(parent);
+    if (parent != node)
+        return;
+    // When every child had an item before, the items stand in the children's order, and the new
+    // child's item goes to the child's index: no walk over the siblings, which would make an undo
+    // that brings back thousands of layers one by one cost the square of their number.
+    const bool itemsMatchedChildren = getNumSubItems() + 1 == node.getNumChildren();
+    if (itemsMatchedChildren && (child.hasType(idSGroup) || isLayerNode(child)))
+        addSubItem(makeItem(child), node.indexOf(child));
+    else
+        refreshSubItems();
+    treeHasChanged();
+    followCollapsed();
+}
+
+void SelectableTreeItem::valueTreeChildRemoved(juce::ValueTree& parent, juce::ValueTree& child, int index)
+{
+    if (parent != node)
+        return;
+    const bool itemsMatchedChildren = getNumSubItems() == node.getNumChildren() + 1;
+    const auto* item = dynamic_cast<SelectableTreeItem*>(getSubItem(index));
+    if (itemsMatchedChildren && item != nullptr && item->node == child)
+        removeSubItem(index, true);
+    else
+        refreshSubItems();
+    treeHasChanged();
+    followCollapsed();
 }
 
 void SelectableTreeItem::valueTreeChildOrderChanged(juce::ValueTree& parent, int, int)

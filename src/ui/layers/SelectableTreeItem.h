@@ -43,8 +43,8 @@ public:
         children's order; a new item takes its node's "selected" and "collapsed" without writing
         anything back. */
     virtual void refreshSubItems();
-    void valueTreeChildAdded(juce::ValueTree& parent, juce::ValueTree&) override;
-    void valueTreeChildRemoved(juce::ValueTree& parent, juce::ValueTree&, int) override;
+    void valueTreeChildAdded(juce::ValueTree& parent, juce::ValueTree& child) override;
+    void valueTreeChildRemoved(juce::ValueTree& parent, juce::ValueTree& child, int index) override;
     void valueTreeChildOrderChanged(juce::ValueTree& parent, int, int) override;
     void valueTreeParentChanged(juce::ValueTree&) override {}
 
@@ -70,6 +70,8 @@ protected:
     juce::UndoManager* const undoManager;
 
 private:
+    /** A new sub-item for a layer or group node, taking its "selected" and "collapsed". */
+    SelectableTreeItem* makeItem(const juce::ValueTree& child) const;
     void childrenChanged(const juce::ValueTree& parent);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SelectableTreeItem)

@@ -15,6 +15,82 @@ juce::Point<float> rowCentre(plvq::SelectableTreeItem* item)
     return { 60.0f, static_cast<float>(item->getItemPosition(false).getY() + item->getItemHeight() / 2) };
 }
 
+/** The items below an item in the list's text form, from the items' own nodes and selection. */
+juce::String itemsText(juce::TreeViewItem& parent)
+{
+    juce::StringArray entries;
+    for (int i = 0; i < parent.getNumSubItems(); ++i)
+    {
+        auto* item = dynamic_cast<plvq::SelectableTreeItem*>(parent.getSubItem(i));
+        if (item == nullptr)
+            return "not a layer list item";
+        auto entry = item->getNode().getProperty(idLabel).toString();
+        if (item->isSelected())
+            entry << "*";
+        if (item->getNode().hasType(idSGroup))
+            entry << "{" << itemsText(*item) << "}";
+        entries.add(entry);
+    }
+    return entries.joinIntoString(",");
+}
+
+TEST_F(LayerListTest, ItemsFollowChildrenArrivingAndLeavingOneAtATime)
+{
+    // An undo of a deletion brings the layers back one by one; each new item goes straight to its
+    // child's place, and the items of the nodes that stay are kept.
+    struct Case
+    {
+        const char* start;
+        std::function<void()> change;
+        const char* expected;
+        std::vector<const char*> kept;
+    };
+    const auto layer = [](const char* text) { return testing_support::nodeFromText(text); };
+    const Case cases[] = {
+        { "L1,L2,L3", [&] { list().addChild(layer("N*"), 0, nullptr); }, "N*,L1,L2,L3",
+          { "L1", "L2", "L3" } },
+        { "L1,L2,L3", [&] { list().addChild(layer("N"), 2, nullptr); }, "L1,L2,N,L3",
+          { "L1", "L2", "L3" } },
+        { "L1,L2,L3", [&] { list().addChild(layer("G9"), -1, nullptr); }, "L1,L2,L3,G9{}",
+          { "L1", "L2", "L3" } },
+        { "L1,L2,L3", [&] { list().removeChild(0, nullptr); }, "L2,L3", { "L2", "L3" } },
+        { "L1,L2,L3", [&] { list().removeChild(1, nullptr); }, "L1,L3", { "L1", "L3" } },
+        { "L1,G1{L2,L3},L4", [&] { node("G1").addChild(layer("N"), 1, nullptr); },
+          "L1,G1{L2,N,L3},L4", { "L1", "G1", "L2", "L3", "L4" } },
+        { "L1,G1{L2,L3},L4", [&] { node("G1").removeChild(0, nullptr); }, "L1,G1{L3},L4",
+          { "L1", "G1", "L3", "L4" } },
+        // A child without an item (not a layer) in the list: the items are brought in line by a walk.
+        { "L1,L2", [&]
+          {
+              list().addChild(juce::ValueTree("somethingelse"), 1, nullptr);
+              list().addChild(layer("N"), 1, nullptr);
+              list().addChild(layer("M"), 3, nullptr);
+              list().removeChild(0, nullptr);
+          },
+          "N,M,L2", { "L2" } },
+        { "L1*,G1{L2*,L3},L4*,L5", [&]
+          {
+              display->deleteSelection();
+              closeTransaction();
+              undoManager().undo();
+          },
+          "L1*,G1{L2*,L3},L4*,L5", { "L5" } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.start);
+        makeDisplay(c.start);
+        std::map<juce::String, plvq::SelectableTreeItem*> before;
+        for (const auto* label : c.kept)
+            before[label] = item(label);
+        closeTransaction();
+        c.change();
+        EXPECT_EQ(itemsText(*display->getTreeView().getRootItem()), c.expected);
+        for (const auto& [label, kept] : before)
+            EXPECT_EQ(item(label), kept) << label << " keeps its item";
+    }
+}
+
 TEST_F(LayerListTest, ClicksSelectAndTheTreeMirrorsTheNodes)
 {
     makeDisplay("L1,G1{L2,L3},L4");
