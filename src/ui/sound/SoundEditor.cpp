@@ -158,10 +158,22 @@ void SoundEditor::updateFromSelection(const juce::ValueTree& layerList)
     if (! selected.empty() || pages[3] != nullptr)
         static_cast<EnvLFOPane&>(ensurePage(3)).bindToLayers(plvq::collectLayersIntoMultiValueTree(layerListTree, true));
 
+    // A page the selection does not offer lets go of the layers it showed: a page left bound to
+    // deleted layers would follow every write into them when an undo brings them back, each write
+    // costing as much as the whole old selection. Pages not made yet follow nothing.
+    if (pages[0] != nullptr && (selected.empty() || synths > 0))
+        static_cast<SamplePane&>(*pages[0]).bindToLayers({});
+
     std::vector<std::pair<ThudraTabButton*, TabWidth>> entries;
     if (selected.empty())
     {
         entries.push_back({ tabs[recordingPage].get(), {} });
+        if (pages[1] != nullptr)
+            static_cast<OscillatorTab&>(*pages[1]).bindToLayers({});
+        if (pages[2] != nullptr)
+            static_cast<LayerFilterPane&>(*pages[2]).bindToLayers({});
+        if (pages[4] != nullptr)
+            static_cast<ModulationTab&>(*pages[4]).bindToLayers({});
     }
     else
     {

@@ -1,3 +1,6 @@
+#include "ui/modulation/ModulationTab.h"
+#include "ui/sound/OscillatorTab.h"
+#include "ui/sound/SamplePane.h"
 #include "ui/sound/SoundEditorFixture.h"
 #include "ui/toolkit/LookNFeel.h"
 
@@ -224,5 +227,53 @@ TEST_F(SoundEditorTest, TabClicksAndTheCloseButton)
     soundEditor->updateFromSelection(list());
     EXPECT_EQ(soundEditor->getCurrentPage(), 5);
     EXPECT_FALSE(soundEditor->getCloseButton().isVisible());
+}
+TEST_F(SoundEditorTest, PagesLetGoOfLayersTheSelectionNoLongerOffersThem)
+{
+    // A page left bound to layers that were deleted (or deselected) would follow every write into
+    // them, and an undo bringing thousands back writes into each one.
+    using Knob = plvq::MultiValueTreeWidgetAdapter<plvq::vqKnobVT>;
+    struct Case
+    {
+        const char* list;
+        int page;
+        std::function<Knob&(SoundEditor&)> knob;
+        std::function<juce::ValueTree(const juce::ValueTree&)> node;
+        juce::Identifier property;
+        double first, second; ///< two values other than the default
+    };
+    const auto layerItself = [](const juce::ValueTree& layer) { return layer; };
+    const Case cases[] = {
+        { "L1*", 0, [](SoundEditor& e) -> Knob& { return *dynamic_cast<SamplePane&>(*e.getPage(0)).gainKnob; },
+          layerItself, plvq::idGain, -3.0, -9.0 },
+        { "Y1*", 1, [](SoundEditor& e) -> Knob& { return dynamic_cast<OscillatorTab&>(*e.getPage(1)).getGainKnob(); },
+          layerItself, plvq::idGain, -3.0, -9.0 },
+        { "Y1*", 2, [](SoundEditor& e) -> Knob& { return dynamic_cast<LayerFilterPane&>(*e.getPage(2)).getFreqKnob(); },
+          [](const juce::ValueTree& layer) { return layer.getChildWithName(plvq::idFilter); }, plvq::idFreq, 500.0, 2000.0 },
+        { "Y1*", 4, [](SoundEditor& e) -> Knob& { return dynamic_cast<ModulationTab&>(*e.getPage(4)).getLevelKnob(); },
+          [](const juce::ValueTree& layer) { return layer.getChildWithName(idModList); }, idLevelMod, 20.0, 60.0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.page);
+        testing_support::fillList(list(), c.list);
+        processor->getSamplePool().syncSounds(false);
+        auto layer = list().getChild(0);
+        auto node = c.node(layer);
+        ASSERT_TRUE(node.isValid());
+        showSoundEditor(c.page);
+        auto& knob = c.knob(*soundEditor);
+
+        const auto shownBefore = knob.getValue();
+        node.setProperty(c.property, c.first, nullptr);
+        EXPECT_NE(knob.getValue(), shownBefore) << "while selected the page follows the layer";
+
+        layer.setProperty(plvq::idSelected, false, nullptr);
+        soundEditor->updateFromSelection(list());
+        const auto shownUnbound = knob.getValue();
+        node.setProperty(c.property, c.second, nullptr);
+        EXPECT_EQ(knob.getValue(), shownUnbound) << "deselected, the layer is no longer followed";
+        soundEditor.reset();
+    }
 }
 } // namespace
