@@ -88,6 +88,7 @@ TriggerDisplay::TriggerDisplay(plvq::PluginEditor* editor) : plvq::PluginCompone
 
 TriggerDisplay::~TriggerDisplay()
 {
+    cancelPendingUpdate();
     trig.removeListener(this);
     layerList.removeListener(this);
     samplerParams.removeListener(this);
@@ -153,8 +154,23 @@ void TriggerDisplay::buildGrid(juce::Graphics& g)
     addLinearGridLines(g, valueAxis, tickLeft, false);
 }
 
+void TriggerDisplay::requestRebuild()
+{
+    ++rebuildRequests;
+    triggerAsyncUpdate();
+}
+
+void TriggerDisplay::rebuildSoon()
+{
+    if (isUpdatePending())
+        return;
+    rebuildHandles();
+}
+
 void TriggerDisplay::rebuildHandles()
 {
+    cancelPendingUpdate();
+    ++rebuilds;
     const auto thresholds = readThresholds();
     const auto layout = TriggerBands::build(layerList, thresholds.lowerDb, thresholds.upperDb,
                                             readNumber(samplerParams, idXFade, 0.0f), groupBands);
@@ -235,7 +251,7 @@ void TriggerDisplay::valueTreePropertyChanged(juce::ValueTree& tree, const juce:
         if (property == idThresholdMin || property == idThresholdMax)
         {
             placeThresholdHandles();
-            rebuildHandles();
+            rebuildSoon();
             repaint();
         }
         else if (property == idHysteresis)
@@ -245,7 +261,7 @@ void TriggerDisplay::valueTreePropertyChanged(juce::ValueTree& tree, const juce:
     if ((tree == samplerParams && property == idXFade)
         || ((tree.hasType(idSample) || tree.hasType(idSynth1) || tree.hasType(idSGroup)) && property == idTriggerWeight))
     {
-        rebuildHandles();
+        rebuildSoon();
         repaint();
         return;
     }
@@ -254,7 +270,7 @@ void TriggerDisplay::valueTreePropertyChanged(juce::ValueTree& tree, const juce:
         updateValueAxisRange();
         placeThresholdHandles();
         invalidateGridCache();
-        rebuildHandles();
+        rebuildSoon();
         repaint();
     }
     else if (tree == timeRange)
@@ -267,11 +283,11 @@ void TriggerDisplay::valueTreePropertyChanged(juce::ValueTree& tree, const juce:
 void TriggerDisplay::valueTreeChildAdded(juce::ValueTree& parent, juce::ValueTree&)
 {
     if (parent == layerList || parent.hasType(idSGroup))
-        rebuildHandles();
+        requestRebuild();
 }
 
 void TriggerDisplay::valueTreeChildRemoved(juce::ValueTree& parent, juce::ValueTree&, int)
 {
     if (parent == layerList || parent.hasType(idSGroup))
-        rebuildHandles();
+        requestRebuild();
 }

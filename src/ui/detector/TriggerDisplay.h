@@ -25,12 +25,19 @@
     list. Its edits go back the same way: threshold drags and typed values, weight drags between
     the level bands (with the processor's undo manager), and test hits as "guievents" commands.
 
+    Layers and groups arriving in or leaving the list ask for a rebuild of the level bands that
+    is made once, at the end of the message loop's turn, from the list as it then is: grouping,
+    deleting or undoing the deletion of 500 layers rebuilds once, not once per layer. Changes of
+    weights, thresholds, crossfade and view range rebuild at once (one per gesture), or join the
+    rebuild already asked for.
+
     The trigger pane hosts it and sets its mode: detector page, levels tab (the initial mode) or
     recording tab. Message thread only. */
 class TriggerDisplay : public GraphDisplay,
                        public plvq::GraphHandleListener,
                        public plvq::PluginComponent,
-                       public juce::Label::Listener
+                       public juce::Label::Listener,
+                       private juce::AsyncUpdater
 {
 public:
     enum DisplayMode : int
@@ -70,8 +77,14 @@ public:
     void labelTextChanged(juce::Label* label) override;
 
     /** Recomputes the level bands, their total weight and the level handles (one per boundary
-        between two bands, none in the recording mode), and brings the threshold handles forward. */
+        between two bands, none in the recording mode), and brings the threshold handles forward.
+        A rebuild asked for and not made yet is then no longer needed. */
     void rebuildHandles();
+    /** Makes a rebuild asked for in this turn of the message loop now. */
+    void rebuildNow() { handleUpdateNowIfNeeded(); }
+    /** Rebuilds asked for by changes of the list's structure, and rebuilds made. */
+    int getRebuildRequests() const noexcept { return rebuildRequests; }
+    int getRebuilds() const noexcept { return rebuilds; }
     /** Sets the mode (out-of-range values are limited to 0..2), rebuilds the level handles from
         scratch and repaints. */
     void setDisplayMode(int mode);
@@ -99,6 +112,10 @@ public:
     plvq::GraphDragHandle& getThresholdMaxFlag() noexcept { return *thresholdMaxFlag; }
 
 private:
+    void requestRebuild();
+    /** Rebuilds at once, or joins the rebuild already asked for in this turn. */
+    void rebuildSoon();
+    void handleAsyncUpdate() override { rebuildHandles(); }
     bool isLowerHandle(const plvq::GraphDragHandle* handle) const noexcept;
     bool isUpperHandle(const plvq::GraphDragHandle* handle) const noexcept;
     ThresholdRules::Pair readThresholds() const;
@@ -126,6 +143,8 @@ private:
     float totalWeight = 1.0f;
     bool weightsAreStored = true;
     ThresholdRules::Gesture thresholdGesture;
+    int rebuildRequests = 0;
+    int rebuilds = 0;
 
     juce::ValueTree params, trig, trigParams, valueRange, timeRange, layerList, samplerParams;
 

@@ -50,8 +50,9 @@ void TriggerDisplay::moveGroupBoundary(plvq::GraphDragHandle* handle, float leve
     for (size_t i = 0; i < groupHandles.size(); ++i)
         if (groupHandles[i].get() == handle)
             k = static_cast<int>(i);
-    // With every stored weight 0 the bands are drawn equal, but there is no weight to move.
-    if (k < 0 || k + 1 >= static_cast<int>(groupBands.size()) || !weightsAreStored)
+    // With every stored weight 0 the bands are drawn equal, but there is no weight to move. While
+    // the list's structure changed and the bands are not rebuilt yet, they may name removed nodes.
+    if (k < 0 || k + 1 >= static_cast<int>(groupBands.size()) || !weightsAreStored || isUpdatePending())
         return;
 
     const auto thresholds = readThresholds();

@@ -89,6 +89,27 @@ TEST_F(GroupHandleDrag, DraggingABoundaryShiftsWeightInOneUndoStep)
     EXPECT_TRUE(snapshot.oneUndoRestores());
 }
 
+TEST_F(GroupHandleDrag, AStepWhileTheListChangedAndIsNotRebuiltYetWritesNothing)
+{
+    // The bands still name an entry that left the list until the end of the turn rebuilds them.
+    auto upper = addEntry(1.0);
+    auto middle = addEntry(1.0);
+    auto lower = addEntry(1.0);
+    makePane(TriggerDisplay::detectorMode);
+    auto& handle = *display().getGroupHandles()[0];
+    layerList().removeChild(middle, nullptr);
+    dragHandle(handle, { -5 });
+    EXPECT_EQ(static_cast<double>(upper[idTriggerWeight]), 1.0);
+    EXPECT_EQ(static_cast<double>(middle[idTriggerWeight]), 1.0);
+    EXPECT_EQ(static_cast<double>(lower[idTriggerWeight]), 1.0);
+    EXPECT_EQ(undoManager().getNumActionsInCurrentTransaction(), 0);
+
+    display().rebuildNow();
+    ASSERT_EQ(display().getGroupHandles().size(), 1u);
+    dragHandle(*display().getGroupHandles()[0], { -10 });
+    EXPECT_NE(static_cast<double>(upper[idTriggerWeight]), 1.0) << "after the rebuild the drag moves weight again";
+}
+
 TEST_F(GroupHandleDrag, ShiftSharesOverEveryBand)
 {
     std::vector<juce::ValueTree> entries;

@@ -1,4 +1,5 @@
 #include "DetectorFixture.h"
+#include "support/MessageLoop.h"
 
 #include <cmath>
 
@@ -166,6 +167,7 @@ TEST_F(TriggerBandsTest, FollowsTheTreeAndStaysFiniteWhenTheThresholdsTouchOrCro
     makePane();
     EXPECT_EQ(display().getGroupBands().size(), 1u);
     group.appendChild(juce::ValueTree(idSample), nullptr); // its first layer gives the group a band
+    display().rebuildNow();
     EXPECT_EQ(display().getGroupBands().size(), 2u);
     EXPECT_EQ(display().getGroupHandles().size(), 1u);
 
@@ -180,6 +182,46 @@ TEST_F(TriggerBandsTest, FollowsTheTreeAndStaysFiniteWhenTheThresholdsTouchOrCro
         EXPECT_TRUE(handlesAreFinite());
     }
     layerList().removeChild(group, nullptr);
+    display().rebuildNow();
     EXPECT_TRUE(display().getGroupHandles().empty());
+}
+
+TEST_F(TriggerBandsTest, StructureChangesRebuildOnceAtTheEndOfTheTurn)
+{
+    // Grouping, deleting or bringing back many layers changes the list once per layer; the bands
+    // are built once, from the list as it is when the turn ends.
+    std::vector<juce::ValueTree> layers;
+    for (int i = 0; i < 6; ++i)
+        layers.push_back(addEntry(1.0 + i));
+    makePane();
+    const auto rebuildsBefore = display().getRebuilds();
+    const auto requestsBefore = display().getRebuildRequests();
+
+    juce::ValueTree group(idSGroup);
+    layerList().addChild(group, 1, nullptr);
+    for (int i = 1; i < 5; ++i)
+    {
+        layerList().removeChild(layers[static_cast<size_t>(i)], nullptr);
+        group.appendChild(layers[static_cast<size_t>(i)], nullptr);
+    }
+    EXPECT_EQ(display().getRebuildRequests() - requestsBefore, 9);
+    EXPECT_EQ(display().getRebuilds(), rebuildsBefore) << "nothing rebuilt within the turn";
+    EXPECT_EQ(display().getGroupBands().size(), 6u) << "the bands as they were";
+
+    testing_support::runMessageLoopUntil([this, rebuildsBefore] { return display().getRebuilds() != rebuildsBefore; }, 5000);
+    EXPECT_EQ(display().getRebuilds(), rebuildsBefore + 1);
+
+    // The same bands and handles as a display made over the new list.
+    const auto merged = bottoms();
+    std::vector<float> handleLevels;
+    for (const auto& handle : display().getGroupHandles())
+        handleLevels.push_back(handle->value.y);
+    ASSERT_EQ(merged.size(), 3u);
+    makePane();
+    expectLevels(merged, bottoms());
+    ASSERT_EQ(handleLevels.size(), display().getGroupHandles().size());
+    for (size_t i = 0; i < handleLevels.size(); ++i)
+        EXPECT_FLOAT_EQ(handleLevels[i], display().getGroupHandles()[i]->value.y) << "handle " << i;
+    EXPECT_EQ(display().getGroupBands()[1].node, group);
 }
 } // namespace
