@@ -42,6 +42,7 @@ EnvLFOPane::EnvLFOPane(PluginEditor* editor) : PluginComponent(editor)
 
 EnvLFOPane::~EnvLFOPane()
 {
+    cancelPendingUpdate();
     section.reset();
     firstLayer.removeListener(this);
 }
@@ -69,6 +70,7 @@ void EnvLFOPane::bindToLayers(const MultiValueTree& selectedLayers)
 
 void EnvLFOPane::updateEnvelopeLengthRange()
 {
+    cancelPendingUpdate();
     const auto volumeLength = lengthOf(firstLayer.getChildWithName(idEnvVol));
     // A custom envelope replaced since the binding (a preset, an undone removal) is looked up again.
     if (customEnvelope.isValid() && customEnvelope.getParent() != firstLayer)
@@ -88,17 +90,17 @@ void EnvLFOPane::updateEnvelopeLengthRange()
 void EnvLFOPane::valueTreePropertyChanged(juce::ValueTree& tree, const juce::Identifier& property)
 {
     if (tree.hasType(idStage) && property == idDuration)
-        updateEnvelopeLengthRange();
+        triggerAsyncUpdate();
 }
 
 void EnvLFOPane::valueTreeChildAdded(juce::ValueTree&, juce::ValueTree& child)
 {
     if (child.hasType(idStage))
-        updateEnvelopeLengthRange();
+        triggerAsyncUpdate();
 }
 
 void EnvLFOPane::valueTreeChildRemoved(juce::ValueTree&, juce::ValueTree& child, int)
 {
     if (child.hasType(idStage))
-        updateEnvelopeLengthRange();
+        triggerAsyncUpdate();
 }

@@ -14,11 +14,13 @@
 
     Besides, it keeps the processor's envelope time range at 0 .. 1.5 x the longer of the first
     selected layer's volume and custom envelopes (ms). It listens to that first layer only, and
-    recomputes the range when a stage's duration changes or a stage comes or goes below it;
-    binding alone does not recompute it.
+    recomputes the range when a stage's duration changes or a stage comes or goes below it, once
+    at the end of the message loop's turn however many stages changed in it (summing an envelope
+    of thousands of points after each point that a drag step moves made the step cost the square
+    of that); binding alone does not recompute it.
 
     Message thread only; pixels, 428 x 216 at construction. */
-class EnvLFOPane : public juce::Component, public plvq::PluginComponent
+class EnvLFOPane : public juce::Component, public plvq::PluginComponent, private juce::AsyncUpdater
 {
 public:
     explicit EnvLFOPane(plvq::PluginEditor* editor);
@@ -29,6 +31,8 @@ public:
     /** Sets the processor's envelope time range from the first layer's envelope lengths,
         changing nothing when it already holds that range. */
     void updateEnvelopeLengthRange();
+    /** Makes a recomputation asked for in this turn of the message loop now. */
+    void updateEnvelopeLengthRangeNow() { handleUpdateNowIfNeeded(); }
 
     void paint(juce::Graphics&) override {}
     void resized() override;
@@ -44,6 +48,8 @@ public:
     static constexpr double timeRangeFactor = 1.5;
 
 private:
+    void handleAsyncUpdate() override { updateEnvelopeLengthRange(); }
+
     MultiValueTree layers;
     juce::ValueTree firstLayer;
     juce::ValueTree customEnvelope;

@@ -66,6 +66,10 @@ plvq::GraphDragHandle* EnvelopeEditor::createHandle(int shape, bool withSchemeCo
     auto* handle = new plvq::GraphDragHandle(&timeAxis, &valueAxis, shape);
     handle->listener = this;
     handle->clampToAxes = false;
+    // The shapes used here draw inside their bounds, so the graph need not clip each one: a
+    // clipped child makes JUCE look at every later sibling, and with a handle per point and curve
+    // that is a pass over thousands of handles for each handle drawn.
+    handle->setPaintingIsUnclipped(true);
     handle->updatePosition();
     if (withSchemeColour)
     {
@@ -133,6 +137,8 @@ void EnvelopeEditor::valueTreePropertyChanged(juce::ValueTree& tree, const juce:
     using namespace plvq;
     if (tree.hasType(idStage))
     {
+        if (holdingHandleUpdates)
+            return;
         if (property == idDuration || property == idTarget || property == idC1x || property == idC1y
             || property == idC2x || property == idC2y || property == idSelected)
         {
@@ -237,6 +243,7 @@ void EnvelopeEditor::updateViewLimit()
 
 void EnvelopeEditor::updateHandles()
 {
+    ++handlePlacements;
     if (!envelopeData.envelope.isValid() || !envelopeData.stages.isValid() || !editable)
     {
         for (auto* list : { &pointHandles, &curveHandles1, &curveHandles2 })
@@ -251,6 +258,9 @@ void EnvelopeEditor::updateHandles()
     updateViewLimit();
 
     const int n = envelopeData.stages.getNumChildren();
+    // Points lie above every curve handle. Only new handles can change that order, and bringing
+    // each point forward costs a pass over all children: done only when handles were made.
+    const bool madeHandles = pointHandles.size() < n;
     while (pointHandles.size() < n)
     {
         curveHandles1.add(createHandle(10, true));
@@ -263,15 +273,29 @@ void EnvelopeEditor::updateHandles()
         curveHandles1.removeLast();
         curveHandles2.removeLast();
     }
-    for (auto* handle : pointHandles)
-        handle->toFront(false);
+    if (madeHandles)
+        for (auto* handle : pointHandles)
+            handle->toFront(false);
+
+    // On the axes of the last placing, a handle whose value stays stays where it is: a drag step
+    // moves a few of many thousand handles.
+    const std::array<float, 8> axes { timeAxis.minValue,  timeAxis.maxValue,  timeAxis.startPosition,  timeAxis.endPosition,
+                                      valueAxis.minValue, valueAxis.maxValue, valueAxis.startPosition, valueAxis.endPosition };
+    const bool sameAxes = axes == handleAxes;
+    handleAxes = axes;
+    const auto place = [sameAxes](plvq::GraphDragHandle& handle, juce::Point<float> value)
+    {
+        if (sameAxes && handle.value == value)
+            return;
+        handle.value = value;
+        handle.updatePosition();
+    };
 
     const auto places = plvq::envelopeHandlePlaces(envelopeData);
     for (int i = 0; i < n; ++i)
     {
         auto* point = pointHandles[i];
-        point->value = places[(size_t) i].point;
-        point->updatePosition();
+        place(*point, places[(size_t) i].point);
         const bool selected = envelopeData.isStageSelected(i);
         if (point->selected != selected)
         {
@@ -284,10 +308,8 @@ void EnvelopeEditor::updateHandles()
             curveHandles2[0]->setVisible(false);
             continue;
         }
-        curveHandles1[i]->value = places[(size_t) i].control1;
-        curveHandles1[i]->updatePosition();
-        curveHandles2[i]->value = places[(size_t) i].control2;
-        curveHandles2[i]->updatePosition();
+        place(*curveHandles1[i], places[(size_t) i].control1);
+        place(*curveHandles2[i], places[(size_t) i].control2);
     }
 
     placeSelectionBox();

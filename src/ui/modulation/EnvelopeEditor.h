@@ -2,6 +2,7 @@
 
 #include "frame/MultiValueTree.h"
 #include "generator/envelope/EnvelopeData.h"
+#include "ui/modulation/EnvelopeDragStep.h"
 #include "ui/modulation/EnvelopeOperations.h"
 #include "ui/toolkit/PluginComponent.h"
 #include "ui/toolkit/graph/DisplayAxisLinear.h"
@@ -9,6 +10,7 @@
 #include "ui/toolkit/graph/GraphDragHandle.h"
 #include "ui/toolkit/graph/GraphHandleListener.h"
 
+#include <array>
 #include <vector>
 
 /** The breakpoint envelope graph of the envelope section: one envelope ("envvol", "envmod" or
@@ -155,6 +157,7 @@ public:
     juce::ValueTree viewRangeTree;
     plvq::EnvelopeData envelopeData { juce::ValueTree() };
     juce::ValueTree dragSnapshot;
+    plvq::EnvelopeDragStep dragStep;
     std::vector<bool> highlightedCurves;
     juce::Rectangle<float> dragStartBounds;
     juce::Rectangle<float> selectionRect;
@@ -163,6 +166,14 @@ public:
     juce::OwnedArray<plvq::GraphDragHandle> pointHandles;
     juce::OwnedArray<plvq::GraphDragHandle> curveHandles1;
     juce::OwnedArray<plvq::GraphDragHandle> curveHandles2;
+
+    /** True while one step of a drag writes its points: the step places the handles once, after
+        its writes. */
+    bool holdingHandleUpdates = false;
+    /** The axes (range and end positions, time then value) the handles were last placed on. */
+    std::array<float, 8> handleAxes {};
+    /** How often the handles were placed (updateHandles) since construction. */
+    int handlePlacements = 0;
 
     /** Pixels from the bottom within which a rubber band selects by time only. */
     static constexpr int timeOnlyBandPixels = 16;

@@ -33,11 +33,17 @@ void EnvelopeEditor::dragPoints(plvq::GraphDragHandle* handle, juce::Point<float
     if (n == 0)
         return;
     // Every step starts again from the envelope as it was at the press.
-    auto points = plvq::workingPoints(plvq::EnvelopeData(dragSnapshot), n);
+    if (!dragStep.isFor(dragSnapshot, n))
+    {
+        std::vector<bool> selectedAtStart((size_t) n);
+        for (int i = 0; i < n; ++i)
+            selectedAtStart[(size_t) i] = isSelected(i);
+        const auto [loopStart, loopEnd] = envelopeData.getLoop();
+        dragStep.begin(dragSnapshot, std::move(selectedAtStart), { 0, n - 1, loopStart, loopEnd });
+    }
+    auto points = dragStep.getStartPoints();
+    const auto& selected = dragStep.getSelected();
     const auto delta = proposedValue - dragStartPosition;
-    std::vector<bool> selected((size_t) n);
-    for (int i = 0; i < n; ++i)
-        selected[(size_t) i] = isSelected(i);
 
     if (boxHandle < 0)
         plvq::movePoints(points, selected, delta.x, delta.y);
@@ -51,15 +57,24 @@ void EnvelopeEditor::dragPoints(plvq::GraphDragHandle* handle, juce::Point<float
         points.back().value = 0.0;
     }
     const auto durations = plvq::rewrittenDurations(points, delta.x >= 0.0f);
-    const auto all = trees();
-    for (int i = 0; i < n; ++i)
-        for (const auto& tree : all)
+    {
+        // The handles are placed once for the whole step rather than once per write.
+        const juce::ScopedValueSetter<bool> holding(holdingHandleUpdates, true);
+        auto* undo = undoManager();
+        const auto& stages = dragStep.stagesToWrite(durations, points);
+        for (const auto& tree : trees())
         {
             plvq::EnvelopeData envelope(tree);
-            envelope.setStageDuration(i, durations[(size_t) i], undoManager());
-            envelope.setStageTarget(i, points[(size_t) i].value, undoManager());
+            for (const int i : stages)
+            {
+                envelope.setStageDuration(i, durations[(size_t) i], undo);
+                envelope.setStageTarget(i, points[(size_t) i].value, undo);
+            }
         }
-    applyConstraints();
+        applyConstraints();
+    }
+    updateHandles();
+    repaint();
     autoScrollTimeRange((int) handle->position.x);
 }
 

@@ -29,7 +29,12 @@ protected:
 
     /** Puts a mark into the time range, so that a recomputation shows. */
     void markRange() const { timeRange().setRange(0.0f, -7.0f); }
-    bool recomputed() const { return timeRange().end != -7.0f; }
+    /** Whether the range was recomputed by the end of this turn of the message loop. */
+    bool recomputed() const
+    {
+        pane->updateEnvelopeLengthRangeNow();
+        return timeRange().end != -7.0f;
+    }
 
     static juce::ValueTree stage(const juce::ValueTree& envelope, int index)
     {
@@ -95,6 +100,7 @@ TEST_F(EnvLFOPaneTest, TimeRangeFollowsTheLongerEnvelopeOfTheFirstLayer)
         EXPECT_FALSE(recomputed());
         volumeStage.setProperty(idDuration, c.volumeMs + 1.0, nullptr);
         volumeStage.setProperty(idDuration, c.volumeMs, nullptr);
+        pane->updateEnvelopeLengthRangeNow();
         EXPECT_EQ(timeRange().start, 0.0f);
         EXPECT_EQ(timeRange().end, c.end);
         pane.reset();
@@ -142,6 +148,23 @@ TEST_F(EnvLFOPaneTest, OnlyStageEventsOfTheFirstLayerRecompute)
     }
     // The last recomputation: the custom envelope lost its only section, the volume is 200 ms.
     EXPECT_EQ(timeRange().end, 300.0f);
+}
+
+TEST_F(EnvLFOPaneTest, ManyStageChangesInOneTurnRecomputeOnceAtItsEnd)
+{
+    // A drag step of an envelope with thousands of points changes many durations; the envelopes
+    // are summed once, when the turn ends.
+    auto layer = addLayer(idSynth1, 1, 30.0, 100.0, 200.0);
+    makePane();
+    markRange();
+    auto stages = custom(layer).getChildWithName(idStages);
+    for (int i = 0; i < 5; ++i)
+        stages.appendChild(EnvelopeData::createStage(0.5, 100.0, 0, 0, 1, 1), nullptr);
+    stage(custom(layer), 1).setProperty(idDuration, 300.0, nullptr);
+    EXPECT_EQ(timeRange().end, -7.0f) << "nothing summed within the turn";
+
+    testing_support::runMessageLoopUntil([this] { return timeRange().end != -7.0f; }, 5000);
+    EXPECT_EQ(timeRange().end, 1200.0f) << "(300 + 5 x 100) x 1.5, the custom envelope as it ended";
 }
 
 TEST_F(EnvLFOPaneTest, NoSelectionBindsNothing)

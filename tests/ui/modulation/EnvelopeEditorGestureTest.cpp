@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 using juce::ModifierKeys;
@@ -63,6 +65,46 @@ TEST_F(EnvelopeEditorTest, EveryDragStepStartsFromThePress)
     dragHandle(graph->pointHandles[2], { pixelOf(250.0f, 0.5f) });
     expectTimes(envelope, { 0, 100, 250, 350 });
     EXPECT_EQ(selectedIn(envelope), (Indices { 2, 3 }));
+}
+
+TEST_F(EnvelopeEditorTest, ADragStepPlacesTheHandlesOnceWhereTheEnvelopeSays)
+{
+    // 200 points 5 ms apart: a step moves one of them and places the handles once, not once for
+    // every value it writes.
+    juce::ValueTree envelope(plvq::idEnvMod);
+    juce::ValueTree stages(plvq::idStages);
+    for (int i = 0; i < 200; ++i)
+        stages.appendChild(plvq::EnvelopeData::createStage(0.5 + 0.3 * std::sin(i * 0.2), i == 0 ? 0.0 : 5.0, 1.0 / 3,
+                                                           1.0 / 3, 2.0 / 3, 2.0 / 3),
+                           nullptr);
+    envelope.appendChild(stages, nullptr);
+    addLayer(envelope);
+    bind({ envelope });
+
+    auto* handle = graph->pointHandles[100];
+    MouseInput mouse(*handle);
+    const auto local = [handle](juce::Point<float> p) { return p - handle->getPosition().toFloat(); };
+    mouse.press(local(handle->position));
+    for (const auto target : { pixelOf(512.0f, 0.9f), pixelOf(530.0f, 0.2f), pixelOf(500.0f, 0.5f) })
+    {
+        const auto placementsBefore = graph->handlePlacements;
+        mouse.drag(local(target));
+        EXPECT_EQ(graph->handlePlacements - placementsBefore, 1);
+
+        const auto places = plvq::envelopeHandlePlaces(plvq::EnvelopeData(envelope));
+        for (int i = 0; i < 200; ++i)
+        {
+            const auto& place = places[static_cast<size_t>(i)];
+            ASSERT_EQ(graph->pointHandles[i]->value, place.point) << "point " << i;
+            EXPECT_EQ(graph->pointHandles[i]->position, pixelOf(place.point.x, place.point.y)) << "point " << i;
+            if (i == 0)
+                continue;
+            ASSERT_EQ(graph->curveHandles1[i]->value, place.control1) << "section " << i;
+            EXPECT_EQ(graph->curveHandles2[i]->position, pixelOf(place.control2.x, place.control2.y)) << "section " << i;
+        }
+    }
+    mouse.release(local(handle->position));
+    EXPECT_NEAR(pointTimes(envelope)[100], 500.0, 1e-3);
 }
 
 TEST_F(EnvelopeEditorTest, BoxHandleScalesAboutTheOppositeSide)
