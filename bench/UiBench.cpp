@@ -33,6 +33,7 @@
 #include "ui/layers/LayerListStructure.h"
 #include "ui/modulation/EnvEditorSection.h"
 #include "ui/modulation/EnvelopeEditor.h"
+#include "ui/modulation/ModulationTab.h"
 #include "ui/sound/OscillatorTab.h"
 #include "ui/toolkit/ScalablePluginEditor.h"
 
@@ -459,7 +460,7 @@ void undoDeletingAllLayers(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(undoDeletingAllLayers)->ArgName("layers")->Arg(100)->Arg(250)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(undoDeletingAllLayers)->ArgName("layers")->Arg(100)->Arg(500)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 /** The whole editor over one synth layer whose volume envelope has pointCount points 1 ms apart,
     its oscillator page (with the envelope graph) showing 0..1000 ms. */
@@ -544,6 +545,30 @@ void envelopePointDragStep(benchmark::State& state)
     handle.mouseUp(fixture.event(handle, handle.position, true));
 }
 BENCHMARK(envelopePointDragStep)->ArgName("points")->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+/** Undo of an edit made on every selected layer at once (the modulation page's filter bounds
+    switched to Hz over all layers of the kit, which stay selected): the undo restores the layers
+    one write at a time while the page stays bound to all of them. */
+void undoFilterModeOverAllLayers(benchmark::State& state)
+{
+    EditorOverSampleLayers fixture(static_cast<int>(state.range(0)));
+    auto params = fixture.processor.stateTree.getChildWithName(idSampler).getChildWithName(plvq::idParams);
+    params.setProperty(idSoundEditTab, 4, nullptr);
+    fixture.finish();
+    auto& page = *dynamic_cast<ModulationTab*>(fixture.inner->getGeneratorPane().getSoundEditor().getPage(4));
+    const juce::KeyPress undoKey('z', juce::ModifierKeys::commandModifier, 0);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        page.getHzButton().triggerClick();
+        fixture.finish();
+        fixture.processor.undoManager->beginNewTransaction();
+        state.ResumeTiming();
+        fixture.press(undoKey);
+        fixture.finish();
+    }
+}
+BENCHMARK(undoFilterModeOverAllLayers)->ArgName("layers")->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)
