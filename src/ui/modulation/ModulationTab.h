@@ -89,6 +89,8 @@ public:
     plvq::ComboBoxLargeItems& getFilterSourceCombo() noexcept { return *filterSourceCombo; }
     plvq::ViewportHorizontalWheelTimer& getRuleViewport() noexcept { return *ruleViewport; }
     ModulationUserRuleContent& getRuleContent() noexcept { return *ruleContent; }
+    /** How often the filter bounds' mode was shown (and its knobs attached again) since construction. */
+    int getFilterModeShows() const noexcept { return filterModeShows; }
 
     /** Pixel bounds of the top band's fixed parts. */
     static constexpr int topBandHeight = 92;
@@ -126,6 +128,8 @@ private:
     std::unique_ptr<plvq::ComboBoxLargeItems> pitchSourceCombo;
     std::unique_ptr<plvq::ComboBoxLargeItems> filterSourceCombo;
     std::unique_ptr<plvq::ViewportHorizontalWheelTimer> ruleViewport;
+
+    int filterModeShows = 0;
 
     juce::Path pitchSeparatorPath;
     juce::Path filterSeparatorPath;

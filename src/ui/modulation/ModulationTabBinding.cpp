@@ -77,10 +77,13 @@ void ModulationTab::visibilityChanged()
     bindToLayers(current);
 }
 
-void ModulationTab::multiValueTreePropertyChanged(MultiValueTree&, juce::ValueTree& tree,
+void ModulationTab::multiValueTreePropertyChanged(MultiValueTree& source, juce::ValueTree& tree,
                                                   const juce::Identifier& property)
 {
-    if (! tree.isValid() || ! tree.hasType(idModList))
+    // The modulation lists' own set tells of their changes, holding back those that leave a value
+    // mixed; the same change heard again through the layers (their parents) would come for every
+    // layer of a write over the whole selection, each re-attaching the knobs to all layers.
+    if (&source != &modLists || ! tree.isValid() || ! tree.hasType(idModList))
         return;
     if (property == idPitchModSource)
         showSource(*pitchSourceCombo, idPitchModSource);
@@ -124,6 +127,7 @@ void ModulationTab::showFilterMode()
 {
     if (modLists.getNumTrees() == 0)
         return;
+    ++filterModeShows;
     bool mixed = false;
     const auto mode = static_cast<int>(modLists.getProperty(idFilterModMode, mixed));
     filterMinKnob->setEnabled(! mixed);

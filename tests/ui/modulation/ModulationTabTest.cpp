@@ -201,6 +201,26 @@ TEST_F(ModulationPageTest, UnitSwitchConvertsEachLayerFromItsOwnModeAsOneStep)
     EXPECT_TRUE(page().getOctButton().getToggleState());
 }
 
+TEST_F(ModulationPageTest, AModeWrittenOverEveryLayerIsShownOnceNotOncePerLayer)
+{
+    // Each show attaches the bound knobs to every layer again: shown once per layer, a switch over
+    // a large selection costs the square of its size.
+    makePage({ 0, 0, 0, 0, 0, 0 });
+    auto shows = page().getFilterModeShows();
+    page().getHzButton().triggerClick();
+    testing_support::runMessageLoopFor(20);
+    EXPECT_EQ(page().getFilterModeShows() - shows, 1);
+    EXPECT_EQ(page().getFilterMinKnob().unitText, "Hz");
+
+    // The undo restores the layers one at a time: shown when the mode turns mixed and when it
+    // agrees again.
+    closeTransaction();
+    shows = page().getFilterModeShows();
+    undoManager().undo();
+    EXPECT_EQ(page().getFilterModeShows() - shows, 2);
+    EXPECT_TRUE(page().getOctButton().getToggleState());
+}
+
 TEST_F(ModulationPageTest, DuringUndoOrRedoOnlyTheModeIsWritten)
 {
     makePage({ 0 });
