@@ -546,10 +546,11 @@ void envelopePointDragStep(benchmark::State& state)
 }
 BENCHMARK(envelopePointDragStep)->ArgName("points")->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-/** Undo of an edit made on every selected layer at once (the modulation page's filter bounds
-    switched to Hz over all layers of the kit, which stay selected): the undo restores the layers
-    one write at a time while the page stays bound to all of them. */
-void undoFilterModeOverAllLayers(benchmark::State& state)
+/** An edit made on every selected layer at once and its undo: the modulation page's filter bounds
+    switched to Hz over all layers of the kit, which stay selected, then Ctrl-Z, which restores the
+    layers one write at a time while the page stays bound to all of them; each with the work it
+    leaves for the message loop and a paint. */
+void filterModeEditAndUndoOverAllLayers(benchmark::State& state)
 {
     EditorOverSampleLayers fixture(static_cast<int>(state.range(0)));
     auto params = fixture.processor.stateTree.getChildWithName(idSampler).getChildWithName(plvq::idParams);
@@ -559,16 +560,14 @@ void undoFilterModeOverAllLayers(benchmark::State& state)
     const juce::KeyPress undoKey('z', juce::ModifierKeys::commandModifier, 0);
     for (auto _ : state)
     {
-        state.PauseTiming();
         page.getHzButton().triggerClick();
         fixture.finish();
         fixture.processor.undoManager->beginNewTransaction();
-        state.ResumeTiming();
         fixture.press(undoKey);
         fixture.finish();
     }
 }
-BENCHMARK(undoFilterModeOverAllLayers)->ArgName("layers")->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(filterModeEditAndUndoOverAllLayers)->ArgName("layers")->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)
