@@ -381,7 +381,7 @@ void soundEditorRebindOver500SelectedLayers(benchmark::State& state)
 BENCHMARK(soundEditorRebindOver500SelectedLayers)->Unit(benchmark::kMillisecond);
 
 /** The whole editor over a list of sample layers that name one short file (so they share one
-    decoded copy), all selected, with the generator page showing. */
+    decoded copy), all selected, with the generator page showing and the detector page made. */
 struct EditorOverSampleLayers
 {
     explicit EditorOverSampleLayers(int layerCount)
@@ -408,6 +408,9 @@ struct EditorOverSampleLayers
         processor.getSamplePool().syncSounds(false);
         editor = openEditor(processor);
         inner = dynamic_cast<Thudra3GUI*>(editor->getInnerEditor());
+        // As once the user has looked at the detector page: its trigger display, hidden, follows
+        // the list's structure.
+        inner->getDetectorPane();
         finish();
         processor.undoManager->clearUndoHistory();
     }
@@ -461,6 +464,27 @@ void undoDeletingAllLayers(benchmark::State& state)
     }
 }
 BENCHMARK(undoDeletingAllLayers)->ArgName("layers")->Arg(100)->Arg(500)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+/** Grouping every layer of the list into one group in the whole editor (the layer list's rows and
+    the trigger display's level bands follow), with the work it leaves for the message loop and a
+    paint; ungrouped again between runs, not timed. Budget 15 ms at 500 layers. */
+void groupAllLayersInTheEditor(benchmark::State& state)
+{
+    EditorOverSampleLayers fixture(static_cast<int>(state.range(0)));
+    auto* undo = fixture.processor.undoManager.get();
+    for (auto _ : state)
+    {
+        plvq::groupSelectedLayers(fixture.list, 1, undo);
+        fixture.finish();
+        state.PauseTiming();
+        if (fixture.list.getNumChildren() != 1)
+            state.SkipWithError("the layers were not grouped");
+        plvq::groupSelectedLayers(fixture.list, -1, undo);
+        fixture.finish();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(groupAllLayersInTheEditor)->ArgName("layers")->Arg(500)->Unit(benchmark::kMillisecond);
 
 /** The whole editor over one synth layer whose volume envelope has pointCount points 1 ms apart,
     its oscillator page (with the envelope graph) showing 0..1000 ms. */
