@@ -224,4 +224,47 @@ TEST_F(TriggerBandsTest, StructureChangesRebuildOnceAtTheEndOfTheTurn)
         EXPECT_FLOAT_EQ(handleLevels[i], display().getGroupHandles()[i]->value.y) << "handle " << i;
     EXPECT_EQ(display().getGroupBands()[1].node, group);
 }
+
+TEST_F(TriggerBandsTest, AValueChangeRebuildsAtOnceOrJoinsTheRebuildAlreadyAskedFor)
+{
+    // A weight drag or a threshold change shows at once; in a turn whose structure changes wait
+    // for its end, the change joins that rebuild, which then shows it.
+    using Layers = std::vector<juce::ValueTree>;
+    struct Case
+    {
+        const char* what;
+        std::function<void(Layers&)> change;
+    };
+    const Case cases[] = {
+        { "a weight", [](Layers& layers) { layers[0].setProperty(idTriggerWeight, 3.0, nullptr); } },
+        { "a threshold", [this](Layers&) { trigParams().setProperty(idThresholdMin, -30.0, nullptr); } },
+        { "the crossfade", [this](Layers&) { samplerParams().setProperty(idXFade, 0.5, nullptr); } },
+    };
+    for (const bool structureChanged : { false, true })
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << c.what << (structureChanged ? ", after a layer left" : ""));
+            layerList().removeAllChildren(nullptr);
+            setThresholds(-40, 0);
+            samplerParams().setProperty(idXFade, 0.0, nullptr);
+            Layers layers;
+            for (int i = 0; i < 4; ++i)
+                layers.push_back(addEntry(1.0));
+            makePane();
+            const auto rebuildsBefore = display().getRebuilds();
+
+            if (structureChanged)
+                layerList().removeChild(layers[3], nullptr);
+            c.change(layers);
+            EXPECT_EQ(display().getRebuilds() - rebuildsBefore, structureChanged ? 0 : 1);
+            display().rebuildNow(); // the end of the turn
+            EXPECT_EQ(display().getRebuilds() - rebuildsBefore, 1) << "one rebuild in the turn";
+
+            const auto shown = bottoms();
+            makePane();
+            expectLevels(shown, bottoms());
+        }
+    }
+}
 } // namespace
