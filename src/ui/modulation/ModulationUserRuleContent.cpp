@@ -148,6 +148,11 @@ void ModulationUserRuleContent::resized()
     layOutColumns();
 }
 
+void ModulationUserRuleContent::parentSizeChanged()
+{
+    layOutColumns();
+}
+
 void ModulationUserRuleContent::paint(juce::Graphics& g)
 {
     g.fillAll(getSchemeColour(idBackgroundBottommost));

@@ -53,6 +53,10 @@ public:
     void multiValueTreeChildAdded(MultiValueTree& source, juce::ValueTree& parent, juce::ValueTree& child) override;
     void multiValueTreeChildRemoved(MultiValueTree& source, juce::ValueTree& parent, juce::ValueTree& child) override;
     void buttonClicked(juce::Button* button) override;
+    /** The viewport around the row was resized: the row follows its width (never narrower than
+        its columns), so a page laid out narrower than it was made shows no scroll bar for room
+        it does not need, and a wider one no bare strip. */
+    void parentSizeChanged() override;
 
     int getNumColumns() const noexcept { return columns.size(); }
     ModulationUserRule* getColumn(int index) const noexcept { return columns[index]; }

@@ -19,6 +19,7 @@
 #include "ui/toolkit/widgets/vqKnob.h"
 #include "ui/support/ComponentImages.h"
 #include "ui/support/ScriptedUiServices.h"
+#include "ui/support/StateText.h"
 #include "ui/support/UiTestFixture.h"
 #include "ui/toolkit/ScalablePluginEditor.h"
 
@@ -235,10 +236,6 @@ TEST_F(EditorLifetimeTest, APageMadeWhenFirstShownLooksAsInAnEditorOpenedOnIt)
 {
     for (const auto& view : views)
     {
-        // The modulation page's rule strip takes its width from its first layout: opened on the
-        // page it shows a sideways scroll bar that it lacks when turned to, whenever it was made.
-        if (juce::String(view.name) == "modulation")
-            continue;
         SCOPED_TRACE(view.name);
         const auto showView = [this, &view]
         {
@@ -286,15 +283,10 @@ TEST_F(EditorLifetimeTest, APageMadeWhenFirstShownLooksAsInAnEditorOpenedOnIt)
     }
 }
 
-/** The whole data tree as lines of text, without the values that the processor's timer refreshes
-    while an editor is open (the display blobs, the time stamp, the count of open editors). */
+/** The whole data tree as lines of text, without the values the processor's timer refreshes. */
 juce::StringArray stateLines(Thudra3AudioProcessor& owner)
 {
-    auto copy = owner.stateTree.createCopy();
-    plvq::removePropertyRecursive(copy, plvq::idVd, nullptr);
-    for (const auto* key : { &plvq::idTimestamp, &plvq::idEditorsOpen })
-        copy.getChildWithName(plvq::idParams).removeProperty(*key, nullptr);
-    return juce::StringArray::fromLines(copy.toXmlString());
+    return juce::StringArray::fromLines(testing_support::stateTextWithoutDisplayData(owner.stateTree));
 }
 
 /** The lines that differ between two states, with the lines the same at both ends left out. */

@@ -8,6 +8,7 @@
 #include "ui/support/ComponentImages.h"
 #include "ui/support/EditorTestSupport.h"
 #include "ui/support/ScriptedUiServices.h"
+#include "ui/support/StateText.h"
 #include "ui/support/UiTestFixture.h"
 #include "ui/support/UndoSnapshot.h"
 #include "ui/toolkit/LookNFeel.h"
@@ -417,12 +418,13 @@ TEST_F(GlobalSettingsPaneTest, CloseRemovesOverlayAndDetachesThePageChangingNoth
 {
     open();
     show();
-    const auto before = testing_support::UndoSnapshot::xmlOf(root());
+    // The processor's timer may refresh its display data while the clicks run the message loop.
+    const auto before = testing_support::stateTextWithoutDisplayData(root());
     click(page->closeButton);
     EXPECT_EQ(editor->overlayRemovals, 1);
     EXPECT_EQ(page->getParentComponent(), nullptr);
     EXPECT_FALSE(page->isVisible()) << "hidden, so a rebuilt editor does not show it again";
-    EXPECT_EQ(testing_support::UndoSnapshot::xmlOf(root()), before);
+    EXPECT_EQ(testing_support::stateTextWithoutDisplayData(root()), before);
     EXPECT_FALSE(undoManager().canUndo());
 
     click(page->closeButton); // detached: nothing to remove, nothing breaks

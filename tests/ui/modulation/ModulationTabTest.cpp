@@ -248,6 +248,15 @@ TEST_F(ModulationPageTest, LayoutFollowsTheWidthAndTheRowScrollsInItsViewport)
     EXPECT_EQ(alone.getRuleViewport().getBounds(), juce::Rectangle<int>(0, 118, 500, 122));
     EXPECT_EQ(alone.getRuleViewport().getViewedComponent(), &alone.getRuleContent());
     EXPECT_FALSE(alone.getRuleViewport().isVerticalScrollBarShown());
+
+    // The row follows the viewport's width both ways: no bare strip beside it when wider, no
+    // scroll bar for room it does not need when narrower than it was made.
+    for (const int width : { 500, 400, 428 })
+    {
+        alone.setSize(width, 216);
+        EXPECT_EQ(alone.getRuleContent().getWidth(), width);
+        EXPECT_FALSE(alone.getRuleViewport().getHorizontalScrollBar().isVisible()) << width;
+    }
 }
 
 TEST_F(ModulationPageTest, PaintsBandSeparatorsAndArrows)
