@@ -238,6 +238,7 @@ private:
     void renderLevelWindow (float* left, float* right, int numSamples, double time) noexcept;
     void renderCurrentPair (float* left, float* right, int numSamples) noexcept;
     void stepLevelWindowSample (float* left, float* right) noexcept;
+    int levelWindowRunLength (int maxSamples) const noexcept;
     void startPairLate (int previousIndex) noexcept;
     void stopRecordVoices (Group& record) noexcept;
 

@@ -133,8 +133,22 @@ void ThudraGenerator::renderLevelWindow (float* left, float* right, int n, doubl
             }
             else
             {
-                for (int s = 0; s < m; ++s)
-                    stepLevelWindowSample (left + s, right + s);
+                for (int s = 0; s < m;)
+                {
+                    const int run = levelWindowRunLength (m - s);
+                    if (run > 1)
+                    {
+                        renderCurrentPair (left + s, right + s, run);
+                        for (int i = 0; i < run; ++i)
+                            timeSinceHit += 1.0 / sampleRate;
+                        s += run;
+                    }
+                    else
+                    {
+                        stepLevelWindowSample (left + s, right + s);
+                        ++s;
+                    }
+                }
             }
         }
 
@@ -156,6 +170,36 @@ void ThudraGenerator::renderLevelWindow (float* left, float* right, int n, doubl
     timeSinceHit += (double) rest / sampleRate;
     rampSamplesRemaining = std::max (0.0f, rampSamplesRemaining - (float) rest);
     smoothedLevel = peakLevel - rampSamplesRemaining * rampSlope;
+}
+
+int ThudraGenerator::levelWindowRunLength (int maxSamples) const noexcept
+{
+    // Samples in which a step would change nothing but the time render in one call: no rise to
+    // follow, no new smoothed level to pass on, no glide and the gains as they stand. A voice that
+    // ends inside such a call would leave its list in another order for the samples after it, so
+    // the call stops short of any voice's possible end.
+    if (maxSamples < 2 || level > peakLevel || rampSamplesRemaining > 0.0f
+        || ! (smoothedLevel == lastProcessedSmoothedLevel) || ! (currentPosition == targetPosition))
+        return 1;
+
+    const int index = (int) std::floor (currentPosition);
+    if (index != groupIndex || 1.0f - (currentPosition - (float) index) != groupWeight)
+        return 1;
+
+    int run = maxSamples;
+    const auto limitBy = [&run] (const Group& r)
+    {
+        for (const auto* voice : r.voices)
+        {
+            run = voice->samplesSurelySounding (run);
+            if (run < 2)
+                return;
+        }
+    };
+    limitBy (record (groupIndex));
+    if (run > 1 && groupWeight < 1.0f)
+        limitBy (record (groupIndex + 1));
+    return run;
 }
 
 void ThudraGenerator::stepLevelWindowSample (float* left, float* right) noexcept

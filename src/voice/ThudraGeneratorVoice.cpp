@@ -269,6 +269,17 @@ void ThudraGenerator::Voice::endCall() noexcept
         releaseSound();
 }
 
+int ThudraGenerator::Voice::samplesSurelySounding (int maxSamples) const noexcept
+{
+    // A synth ends only with its volume envelope (or a fade-out); the steady loops step that
+    // envelope at a pitch factor of 1 with the speed its targets hold for the call.
+    constexpr int movingTargets = renderflags::modulationEnvelope | renderflags::filterEnvelope;
+    if (! sound || fadeGain != 0.0 || variant == nullptr || (flags & flagSynth) == 0 || (flags & movingTargets) != 0)
+        return 0;
+
+    return room->volumeEnvelope.stepsSurelyRunning (1.0f, maxSamples);
+}
+
 void ThudraGenerator::Voice::renderInto (int numSamples, RenderWorkRows& rows, float* left, float* right) noexcept
 {
     if (sound && fadeGain == 0.0 && variant != nullptr && variant->adding != nullptr)

@@ -143,6 +143,12 @@ public:
     void stop() noexcept;
 
     bool hasSound() const noexcept { return static_cast<bool> (sound); }
+
+    /** How many samples the voice surely goes on sounding, at most maxSamples: render calls of that
+        many samples in all leave it holding its sound. Told only for a synth voice whose volume
+        envelope's speed holds through a call (no modulation or filter envelope runs) and which
+        is not fading out; 0 for any other voice. */
+    int samplesSurelySounding (int maxSamples) const noexcept;
     TriggerSound* getSound() const noexcept { return sound.getSound(); }
 
     /** The gain of the voice's group: render gain = gain, signed gain = layer gain * gain. */

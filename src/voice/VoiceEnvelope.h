@@ -149,6 +149,34 @@ public:
         });
     }
 
+    /** How many more steps at pitchFactor surely leave the envelope running, at most maxSteps,
+        for steps in which no rule moves the speed targets: the running section cannot end before
+        its progress reaches 1, and nothing ends the envelope but a section's end. 0 once finished
+        (or where it cannot be told); a section held by a zero step runs on. */
+    int stepsSurelyRunning (float pitchFactor, int maxSteps) const noexcept
+    {
+        const int k = envelope.currentSegment;
+        if (k < 0 || maxSteps <= 0)
+            return 0;
+
+        const auto& s = envelope.segments[(size_t) k];
+        const double step = Envelope::stepOf (s, (double) (speedRecords[(size_t) k].output * pitchFactor));
+
+        // Each progress sum rounds by at most half a unit in the last place of a value below 2,
+        // so maxSteps sums drift by less than maxSteps * 2^-52; two steps of margin take the
+        // division's own rounding.
+        const double left = 1.0 - s.progress - (double) maxSteps * 0x1p-52;
+        if (! (left > 0.0))
+            return 0;
+        if (step == 0.0)
+            return maxSteps;
+
+        const double steps = left / step - 2.0;
+        if (! (steps > 0.0))
+            return 0;
+        return steps >= (double) maxSteps ? maxSteps : (int) steps;
+    }
+
     float level (int point) const noexcept { return levelRecords[(size_t) point].output; }
 
     /** The stored level of the last section's end point; 0 for an envelope without sections. */

@@ -1,5 +1,9 @@
 #include "GeneratorTestSupport.h"
 
+#include "generator/sound/TriggerSynth.h"
+
+#include <cstring>
+
 using namespace generatortest;
 using plvq::GeneratorEvent;
 
@@ -283,4 +287,88 @@ TEST (GeneratorLevelUpdates, ANewHitWritesThePreviousHitsEventsAndEndsItsWindow)
     // The first hit's voice left its record for the released list.
     ASSERT_EQ (g.getReleasedVoices().size(), 1u);
     EXPECT_EQ (g.getReleasedVoices()[0]->getSound()->soundId, 1);
+}
+
+//==============================================================================
+namespace
+{
+/** Five sine layers stacked in one group, the first with a volume envelope that ends endMs after
+    the hit and the others sounding on; a hit at -10 dB, then a level update down to -30 dB, so
+    that the rest of the window goes on at the hit's level without anything to follow. */
+struct FallingLevelOverAnEndingVoice : GeneratorFixture
+{
+    explicit FallingLevelOverAnEndingVoice (double endMs)
+    {
+        auto stack = addGroup (plvq::ThudraGenerator::Group::stack);
+        for (int i = 0; i < 5; ++i)
+        {
+            plvq::TriggerSynth::Ptr synth (new plvq::TriggerSynth ((int) pool.sounds.size()));
+            synth->edit<plvq::TriggerSynth::Settings> ([&] (plvq::TriggerSynth::Settings& s) {
+                s.frequency = 97.0 + 131.0 * i;
+                s.gain = 0.3f + 0.17f * (float) i;
+                s.pan = -0.6f + 0.3f * (float) i;
+                const double lengthsMs[] = { 1.0, i == 0 ? endMs - 1.0 : 500.0 };
+                s.volumeEnvelope.setNumSegments (3);
+                s.volumeEnvelope.segments[0] = plvq::Envelope::Segment::build (true, 0.0, 0.0, 1.0 / 3, 1.0 / 3,
+                                                                                2.0 / 3, 2.0 / 3, sampleRate);
+                for (int k = 1; k <= 2; ++k)
+                    s.volumeEnvelope.segments[(size_t) k] = plvq::Envelope::Segment::build (
+                        false, lengthsMs[k - 1], k == 1 ? 1.0 : 0.0, 1.0 / 3, 1.0 / 3, 2.0 / 3, 2.0 / 3, sampleRate);
+            });
+            juce::ValueTree layer (idSynth1);
+            layer.setProperty (idStorage, (int) pool.sounds.size(), nullptr);
+            stack.appendChild (layer, nullptr);
+            pool.sounds.push_back (synth);
+        }
+        build();
+        runBlock();
+    }
+
+    /** 4096 samples from the hit, in blocks of blockLength (the update 5 samples after the hit);
+        left then right. */
+    std::vector<float> render (int blockLength)
+    {
+        constexpr int length = 4096;
+        std::vector<float> outLeft, outRight;
+        for (int p = 0; p < length; p += blockLength)
+        {
+            const int n = std::min (blockLength, length - p);
+            std::vector<GeneratorEvent> events;
+            if (p == 0)
+                events.push_back ({ GeneratorEvent::hit, 0, 0, linearFromDecibels (-10.0) });
+            if (p <= 5 && 5 < p + n)
+                events.push_back ({ GeneratorEvent::levelUpdate, 5 - p, 0, linearFromDecibels (-30.0) });
+            runBlock (n, events);
+            outLeft.insert (outLeft.end(), left.begin(), left.end());
+            outRight.insert (outRight.end(), right.begin(), right.end());
+        }
+        outLeft.insert (outLeft.end(), outRight.begin(), outRight.end());
+        return outLeft;
+    }
+};
+} // namespace
+
+TEST (GeneratorLevelUpdates, AWindowAtAHeldLevelSoundsAsOneSampleStepsWhereAVoiceEndsInIt)
+{
+    // Sample by sample the ending voice leaves the stack's list at its last sample, and the voices
+    // after it are summed in another order from there on; the window's longer calls must keep
+    // those sums. The end falls early, between calls, and late in the window.
+    for (const double endMs : { 2.0, 10.3, 23.2, 40.0, 49.9 })
+    {
+        FallingLevelOverAnEndingVoice stepped (endMs);
+        const auto reference = stepped.render (1);
+
+        for (const int blockLength : { 512, 100 })
+        {
+            FallingLevelOverAnEndingVoice f (endMs);
+            const auto out = f.render (blockLength);
+            ASSERT_EQ (out.size(), reference.size());
+            size_t firstDifference = 0;
+            while (firstDifference < out.size() && std::memcmp (&out[firstDifference], &reference[firstDifference],
+                                                                sizeof (float)) == 0)
+                ++firstDifference;
+            EXPECT_EQ (firstDifference, out.size())
+                << "voice ending " << endMs << " ms after the hit, blocks of " << blockLength;
+        }
+    }
 }
