@@ -3,9 +3,9 @@
 #include "frame/LibraryKeys.h"
 #include "frame/MessageThreadLock.h"
 #include "frame/ProductIdentity.h"
-#include "frame/RegularFile.h"
 
 #include <atomic>
+#include <utility>
 
 namespace plvq
 {
@@ -13,9 +13,32 @@ namespace
 {
 /** Made by the first mirror and destroyed by the last; touched only on the message thread or
     under the message-manager lock. */
-std::unique_ptr<juce::PropertiesFile> sharedSettingsFile;
+std::unique_ptr<SettingsFile> sharedSettingsFile;
 std::atomic<int> settingsFileUsers { 0 };
+/** Set when the shared file is opened, taken once by takeNotice; message thread. */
+juce::String pendingNotice;
+
+juce::String noticeFor(const SettingsFile& file)
+{
+    const auto path = file.getFile().getFullPathName();
+    switch (file.getOpening())
+    {
+        case SettingsFile::Opening::setAside:
+            return "The settings file " + path + " could not be read, so " + juce::String(product::name)
+                   + " uses its default settings. The damaged file was kept as "
+                   + file.getSetAsideFile().getFullPathName() + ".";
+        case SettingsFile::Opening::inMemoryOnly:
+            return "The settings file " + path + " could not be read and was left as it is, so "
+                   + juce::String(product::name) + " uses its default settings and will not save them.";
+        case SettingsFile::Opening::noFile:
+        case SettingsFile::Opening::read:
+        default:
+            return {};
+    }
+}
 } // namespace
+
+const juce::String GlobalSettings::noticeTitle { "Settings not loaded" };
 
 GlobalSettings::GlobalSettings(juce::ValueTree rootTree)
 {
@@ -45,27 +68,12 @@ GlobalSettings::~GlobalSettings()
         sharedSettingsFile.reset();
 }
 
-std::unique_ptr<juce::PropertiesFile> GlobalSettings::createSharedSettingsFile()
+std::unique_ptr<SettingsFile> GlobalSettings::createSharedSettingsFile()
 {
-    juce::PropertiesFile::Options options;
-    options.applicationName = product::name;
-    options.filenameSuffix = "settings";
-    options.folderName = juce::String(product::makerFolder) + "/" + product::identifier;
-    options.osxLibrarySubFolder = "Application Support";
-    options.commonToAllUsers = false;
-    options.ignoreCaseOfKeyNames = false;
-    options.doNotSave = false;
-    options.millisecondsBeforeSaving = millisecondsBeforeSaving;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    options.processLock = nullptr;
-
     // The explicit path: JUCE's own Linux default would be ~/<folder name>, not the data folder.
-    // The file object reads the path at once: no file there is fine, anything unusable gives a
-    // file object without a path.
-    const auto file = getSettingsFile();
-    const bool usable = ! file.exists()
-                        || (RegularFile::isRegular(file) && file.getSize() <= maxSettingsFileBytes);
-    return std::make_unique<juce::PropertiesFile>(usable ? file : juce::File(), options);
+    auto file = std::make_unique<SettingsFile>(getSettingsFile(), millisecondsBeforeSaving);
+    pendingNotice = noticeFor(*file);
+    return file;
 }
 
 juce::File GlobalSettings::getSettingsFile()
@@ -73,7 +81,7 @@ juce::File GlobalSettings::getSettingsFile()
     return product::dataFolderPath().getChildFile(juce::String(product::name) + ".settings");
 }
 
-juce::PropertiesFile* GlobalSettings::getSharedSettingsFile()
+SettingsFile* GlobalSettings::getSharedSettingsFile()
 {
     return sharedSettingsFile.get();
 }
@@ -81,6 +89,11 @@ juce::PropertiesFile* GlobalSettings::getSharedSettingsFile()
 int GlobalSettings::getNumUsers()
 {
     return settingsFileUsers.load();
+}
+
+juce::String GlobalSettings::takeNotice()
+{
+    return std::exchange(pendingNotice, juce::String());
 }
 
 void GlobalSettings::changeListenerCallback(juce::ChangeBroadcaster*)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "frame/SettingsFile.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
@@ -15,10 +17,11 @@ namespace plvq
     Values from the file win over defaults, because defaults are written only where a key is
     missing after the first copy.
 
-    The shared file object is made by the first mirror in the process and destroyed (writing
-    pending changes) by the last one. When the path holds anything but a regular file of at most
-    maxSettingsFileBytes (a FIFO would block the first read for ever), the settings live in memory
-    for this run, neither read nor saved, and the path is left as it is.
+    The shared file object (SettingsFile) is made by the first mirror in the process and destroyed
+    (writing pending changes) by the last one. A file that cannot be read leaves the defaults: a
+    damaged one is renamed aside and a new one is written; with anything but a regular file at the
+    path (a FIFO would block the first read for ever) the settings live in memory for this run and
+    the path is left as it is. Either way a notice for the user waits in takeNotice.
 
     Threads: construction and both callbacks on the message thread (or a host thread holding the
     message-manager lock); the destructor on any thread, holding that lock for its whole work.
@@ -41,18 +44,23 @@ public:
 
     /** The settings file: the data folder / "Thudra3.settings". */
     static juce::File getSettingsFile();
-    /** A settings file longer than this is not read. */
-    static constexpr juce::int64 maxSettingsFileBytes = juce::int64(1) << 24;
     /** Delay between the last change and the write to disk. */
     static constexpr int millisecondsBeforeSaving = 3000;
 
     /** The process-wide file object, or none while no mirror lives; message thread. */
-    static juce::PropertiesFile* getSharedSettingsFile();
+    static SettingsFile* getSharedSettingsFile();
     /** Number of living mirrors in the process. */
     static int getNumUsers();
 
+    /** What the user should hear about the settings file of this process (it could not be read,
+        and where it went), once: the first call after the file was opened returns the text, every
+        later one an empty text. The editor shows it, the offline host prints it. Message thread. */
+    static juce::String takeNotice();
+    /** The title the editor shows the notice under. */
+    static const juce::String noticeTitle;
+
 private:
-    static std::unique_ptr<juce::PropertiesFile> createSharedSettingsFile();
+    static std::unique_ptr<SettingsFile> createSharedSettingsFile();
 
     juce::ValueTree tree;
 

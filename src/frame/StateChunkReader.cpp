@@ -1,6 +1,6 @@
 #include "frame/StateChunkReader.h"
 
-#include "frame/XmlStateScanner.h"
+#include "frame/XmlFileReader.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -186,8 +186,7 @@ juce::ValueTree StateChunkReader::read(const void* data, size_t numBytes)
 
 juce::ValueTree StateChunkReader::readXml(const juce::String& text)
 {
-    if (! XmlStateScanner::scan(text, maxDepth).accepted)
-        return {};
-    return juce::ValueTree::fromXml(text);
+    const auto root = XmlFileReader::parse(text);
+    return root != nullptr ? juce::ValueTree::fromXml(*root) : juce::ValueTree();
 }
 } // namespace plvq

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "frame/XmlFileReader.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <cstddef>
@@ -26,7 +28,7 @@ class StateChunkReader
 public:
     /** Deepest nesting of nodes (and of arrays in property values) accepted. The schema's
         deepest node lies 6 levels below the root. */
-    static constexpr int maxDepth = 64;
+    static constexpr int maxDepth = XmlFileReader::maxDepth;
 
     /** The tree held by the data, or an invalid tree. */
     static juce::ValueTree read(const void* data, size_t numBytes);
@@ -34,7 +36,8 @@ public:
     /** True when the data starts with a complete, well-formed value-tree stream. */
     static bool isWellFormedStream(const void* data, size_t numBytes);
 
-    /** The tree held by XML text, or an invalid tree; the XML half of read, for XML files. */
+    /** The tree held by XML text, or an invalid tree; the XML half of read, for XML files. The
+        text passes XmlFileReader's checks. */
     static juce::ValueTree readXml(const juce::String& text);
 
     /** True when the data is read as XML text rather than as a stream. */

@@ -4,23 +4,20 @@
 
 #include "ProcessorTestSupport.h"
 
-#include "frame/FilterTree.h"
+#include "frame/GlobalSettings.h"
+#include "frame/SettingsFile.h"
 #include "frame/StateChunkReader.h"
 #include "frame/TreeUtilities.h"
-#include "generator/layers/LayerDefaults.h"
-#include "generator/sample/SampleWavEncoding.h"
+#include "frame/XmlFileReader.h"
 #include "support/ByteMutator.h"
+#include "support/FuzzWatchdog.h"
+#include "support/RichState.h"
 #include "support/XmlMutator.h"
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
 #include <iostream>
-#include <mutex>
-#include <thread>
 
 using namespace plvq;
 
@@ -35,90 +32,7 @@ constexpr int numPresetFiles = 1000;
 constexpr double slowestAllowedSeconds = 2.0;
 /** The whole run takes about 3 s in Release and 30 s under the sanitizers. */
 constexpr auto hangLimit = std::chrono::seconds(240);
-
-/** Ends the process with the seed and the iteration when the run hangs, before the test
-    runner's own time limit would end it without them. */
-class Watchdog
-{
-public:
-    Watchdog(juce::int64 seed, const std::atomic<int>& iteration)
-        : thread([this, seed, &iteration]
-                 {
-                     std::unique_lock<std::mutex> lock(mutex);
-                     if (! finished.wait_for(lock, hangLimit, [this] { return done; }))
-                     {
-                         std::fprintf(stderr, "state fuzz hangs: THUDRA3_FUZZ_SEED=%lld, iteration %d\n",
-                                      static_cast<long long>(seed), iteration.load());
-                         std::abort();
-                     }
-                 })
-    {
-    }
-
-    ~Watchdog()
-    {
-        {
-            const std::lock_guard<std::mutex> lock(mutex);
-            done = true;
-        }
-        finished.notify_all();
-        thread.join();
-    }
-
-private:
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false;
-    std::thread thread;
-};
-
-juce::MemoryBlock smallWav(juce::Random& random, int numChannels, int bits)
-{
-    juce::AudioBuffer<float> buffer(numChannels, 64);
-    for (int channel = 0; channel < numChannels; ++channel)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            buffer.setSample(channel, i, random.nextFloat() * 2.0f - 1.0f);
-    juce::MemoryBlock bytes;
-    encodeWavToMemory(44100.0, buffer, bits, bytes);
-    return bytes;
-}
-
-/** The processor's state with a group, sample layers kept inside the state, a synth layer,
-    complete layer schemas and four input bands. */
-juce::ValueTree richState(Thudra3AudioProcessor& processor, juce::Random& random)
-{
-    auto tree = FreshDataFolder::treeOf(FreshDataFolder::chunkOf(processor));
-    auto list = tree.getChildWithName(idSampler).getChildWithName(idSList);
-
-    const auto sample = [&random](int numChannels, int bits)
-    {
-        juce::ValueTree layer(idSample);
-        layer.setProperty(idData, smallWav(random, numChannels, bits), nullptr);
-        layer.setProperty(idStorLoc, 0, nullptr);
-        layer.setProperty(idLen, 64, nullptr);
-        layer.setProperty(idSampleRate, 44100.0, nullptr);
-        layer.setProperty(idNumChannels, numChannels, nullptr);
-        ensureLayerProperties(layer, nullptr, nullptr);
-        return layer;
-    };
-
-    list.appendChild(sample(2, 16), nullptr);
-    juce::ValueTree group(idSGroup);
-    group.setProperty(idSGroupMode, 1, nullptr);
-    group.appendChild(sample(1, 24), nullptr);
-    group.appendChild(sample(1, 32), nullptr);
-    list.appendChild(group, nullptr);
-    juce::ValueTree synth(idSynth1);
-    ensureLayerProperties(synth, nullptr, nullptr);
-    list.appendChild(synth, nullptr);
-
-    auto bands = tree.getChildWithName(idEq).getChildWithName(idFilters);
-    bands.removeAllChildren(nullptr);
-    for (int type = 1; type <= 4; ++type)
-        bands.appendChild(createFilterTree(type, nullptr, 200.0f * static_cast<float>(type), 3.0f, 1.0f, 0.71f, 4.0f, 1.0f),
-                          nullptr);
-    return tree;
-}
+using testing_support::FuzzWatchdog;
 
 /** A state in the layout before 3.4.0: shared layer settings, visible ranges in samples, the
     voice mode in "playbackmode" and bands without pole counts. */
@@ -198,7 +112,7 @@ TEST_F(StateFuzz, DamagedStatesAndPresetsLoadOrChangeNothing)
     Thudra3AudioProcessor processor;
     processor.prepareToPlay(48000.0, 64);
 
-    const auto rich = richState(processor, random);
+    const auto rich = testing_support::richState(processor, random);
     const auto xml = rich.createXml()->toString();
     const std::vector<juce::MemoryBlock> corpus = {
         chunkOf(processor),
@@ -217,7 +131,7 @@ TEST_F(StateFuzz, DamagedStatesAndPresetsLoadOrChangeNothing)
     int accepted = 0;
     double slowestSeconds = 0.0;
     std::atomic<int> currentIteration { 0 };
-    const Watchdog watchdog(seed, currentIteration);
+    const FuzzWatchdog watchdog(seed, currentIteration, hangLimit);
 
     for (int iteration = 0; iteration < numHostStates + numPresetFiles; ++iteration)
     {
@@ -274,5 +188,94 @@ TEST_F(StateFuzz, DamagedStatesAndPresetsLoadOrChangeNothing)
     EXPECT_LT(accepted, (numHostStates + numPresetFiles) * 9 / 10);
     std::cout << "[ fuzz     ] seed " << seed << ": " << accepted << " of " << numHostStates + numPresetFiles
               << " damaged inputs loaded, slowest load " << slowestSeconds * 1000.0 << " ms\n";
+}
+} // namespace
+
+namespace
+{
+constexpr int numSettingsFiles = 400;
+
+juce::String settingsFileText(const juce::StringPairArray& values)
+{
+    juce::XmlElement root("PROPERTIES");
+    for (const auto& key : values.getAllKeys())
+    {
+        auto* entry = root.createNewChildElement("VALUE");
+        entry->setAttribute("name", key);
+        entry->setAttribute("val", values[key]);
+    }
+    // A value kept as XML, as juce::PropertiesFile writes one.
+    auto* layout = root.createNewChildElement("VALUE");
+    layout->setAttribute("name", "layout");
+    layout->createNewChildElement("window")->setAttribute("x", 3);
+    return root.toString();
+}
+
+TEST_F(StateFuzz, DamagedSettingsFilesAreKeptAsideAndLeaveTheDefaults)
+{
+    const auto seed = ByteMutator::seedFromEnvironment(defaultSeed);
+    SCOPED_TRACE("THUDRA3_FUZZ_SEED=" + juce::String(seed));
+    juce::Random random(seed);
+    ByteMutator mutator(random);
+    XmlMutator xmlMutator(random, XmlFileReader::maxDepth);
+
+    juce::StringPairArray values;
+    values.set("guiscale", "150.0");
+    values.set("tuning", "432.0");
+    values.set("guicolorscheme", "Dark");
+    const auto original = settingsFileText(values);
+    const std::vector<juce::MemoryBlock> corpus = { utf8Of(original) };
+
+    const auto path = GlobalSettings::getSettingsFile();
+    const auto keptAs = SettingsFile::setAsideFileFor(path);
+    ASSERT_TRUE(path.getParentDirectory().createDirectory());
+    int accepted = 0;
+    std::atomic<int> currentIteration { 0 };
+    const FuzzWatchdog watchdog(seed, currentIteration, hangLimit);
+
+    for (int iteration = 0; iteration < numSettingsFiles; ++iteration)
+    {
+        currentIteration.store(iteration);
+        const auto where = "iteration " + juce::String(iteration);
+        const auto bytes = random.nextBool() ? utf8Of(xmlMutator.mutate(original)) : mutator.mutate(corpus[0], corpus);
+        ASSERT_TRUE(path.replaceWithData(bytes.getData(), bytes.getSize()));
+
+        juce::ValueTree root(idPluginData);
+        root.appendChild(juce::ValueTree(idGlobalParams), nullptr);
+        {
+            const GlobalSettings settings(root);
+            const auto notice = GlobalSettings::takeNotice();
+            const auto opening = GlobalSettings::getSharedSettingsFile()->getOpening();
+            if (opening == SettingsFile::Opening::read)
+            {
+                // Accepted text was parsed as the reader scanned it: every value the parser finds
+                // reached the instance.
+                ++accepted;
+                ASSERT_TRUE(notice.isEmpty()) << where;
+                const auto xml = juce::parseXML(juce::String::createStringFromData(bytes.getData(),
+                                                                                   static_cast<int>(bytes.getSize())));
+                ASSERT_NE(xml, nullptr) << where;
+                for (const auto* entry : xml->getChildWithTagNameIterator("VALUE"))
+                    if (const auto name = entry->getStringAttribute("name"); juce::Identifier::isValidIdentifier(name))
+                        ASSERT_TRUE(root.getChildWithName(idGlobalParams).hasProperty(name)) << where << " " << name;
+            }
+            else
+            {
+                ASSERT_EQ(opening, SettingsFile::Opening::setAside) << where;
+                ASSERT_TRUE(notice.contains(keptAs.getFullPathName())) << where;
+                juce::MemoryBlock kept;
+                ASSERT_TRUE(keptAs.loadFileAsData(kept));
+                ASSERT_EQ(kept, bytes) << where << ": the damaged file is kept as it was";
+                ASSERT_EQ(root.getChildWithName(idGlobalParams).getNumProperties(), 0) << where;
+            }
+        }
+        keptAs.deleteFile();
+    }
+
+    // Both outcomes must have been exercised, or the mutations say nothing.
+    EXPECT_GT(accepted, numSettingsFiles / 20);
+    EXPECT_LT(accepted, numSettingsFiles * 19 / 20);
+    std::cout << "[ fuzz     ] seed " << seed << ": " << accepted << " of " << numSettingsFiles
+              << " damaged settings files read\n";
 }
 } // namespace

@@ -12,7 +12,8 @@
     attribute values, comments, CDATA sections and processing instructions, a few levels around
     the limit or (rarely) 100,000, closed or not. Also the forms the reader refuses
     outright: a processing instruction followed by text in an element, declared and unknown
-    entities. One or two changes per call, drawn from the caller's seeded juce::Random. */
+    entities, and a document type naming an external file (which JUCE's parser would read).
+    One or two changes per call, drawn from the caller's seeded juce::Random. */
 class XmlMutator
 {
 public:
@@ -78,8 +79,21 @@ private:
         const auto gaps = find(text, "><");
         const auto at = gaps.empty() ? text.size() : gaps[pick(gaps.size())] + 1;
 
-        switch (random.nextInt(5))
+        switch (random.nextInt(6))
         {
+            case 5:
+            {
+                // A document type naming an external file, and an entity only it could define.
+                static constexpr const char* externals[] = { "/dev/zero", "/dev/stdin", "/etc/passwd" };
+                const auto declarationEnd = text.find("?>");
+                const auto typeAt = declarationEnd == std::string::npos ? 0 : declarationEnd + 2;
+                const auto type = std::string("<!DOCTYPE n SYSTEM \"") + externals[pick(std::size(externals))] + "\">";
+                text.insert(typeAt, type);
+                const auto quote = text.find("=\"", typeAt + type.size());
+                if (quote != std::string::npos)
+                    text.insert(quote + 2, "&x;");
+                return;
+            }
             case 0:
             {
                 // A new size for one "base64:" value of the text.

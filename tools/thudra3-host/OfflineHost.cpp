@@ -5,6 +5,7 @@
 #include "HostFileChecks.h"
 #include "HostParameterText.h"
 
+#include "frame/GlobalSettings.h"
 #include "frame/HostParam.h"
 #include "frame/LibraryKeys.h"
 #include "frame/PluginProcessor.h"
@@ -297,6 +298,8 @@ juce::Result OfflineHost::run(const Options& options, const ProgressCallback& pr
     auto processor = createProcessor();
     if (processor == nullptr)
         return juce::Result::fail("The plug-in factory made no processor this host can drive");
+    if (const auto notice = plvq::GlobalSettings::takeNotice(); notice.isNotEmpty())
+        messages.warn(notice);
     if (auto result = chooseLayout(*processor, inputChannels, outputChannels); result.failed())
         return result;
 

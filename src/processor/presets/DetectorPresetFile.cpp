@@ -3,9 +3,9 @@
 #include "frame/FileReplacement.h"
 #include "frame/LibraryKeys.h"
 #include "frame/ProductKeys.h"
-#include "frame/RegularFile.h"
 #include "frame/StateChunkReader.h"
 #include "frame/TreeUtilities.h"
+#include "frame/XmlFileReader.h"
 #include "processor/presets/FiniteSettings.h"
 
 using namespace plvq;
@@ -85,13 +85,8 @@ bool DetectorPresetFile::save(juce::ValueTree& root, const juce::File& target, c
 
 juce::ValueTree DetectorPresetFile::read(const juce::File& file)
 {
-    juce::MemoryBlock bytes;
-    if (RegularFile::read(file, bytes, maxFileBytes) != RegularFile::ReadStatus::read)
-        return {};
-
-    // As juce::File::loadFileAsString reads it: UTF-8, or UTF-16 after a byte-order mark.
-    const auto text = juce::String::createStringFromData(bytes.getData(), static_cast<int>(bytes.getSize()));
-    if (! text.startsWith("<?xml"))
+    juce::String text;
+    if (XmlFileReader::readText(file, maxFileBytes, text) != XmlFileReader::Status::read || ! text.startsWith("<?xml"))
         return {};
 
     // Through the same checks as XML states: nesting and binary sizes come from outside.

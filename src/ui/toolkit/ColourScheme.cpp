@@ -1,8 +1,7 @@
 #include "ui/toolkit/ColourScheme.h"
 
 #include "frame/ColourKeys.h"
-
-#include <sys/stat.h>
+#include "frame/XmlFileReader.h"
 
 namespace plvq
 {
@@ -21,13 +20,6 @@ constexpr std::array<juce::uint32, 54> builtInColours {
 static_assert (builtInColours.size() == colourKeys.size());
 
 const juce::String schemeExtension { ".xml" };
-
-// A FIFO or device named like a scheme would block or never end; only regular files are read.
-bool isRegularFile (const juce::File& file)
-{
-    struct stat info {};
-    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
-}
 } // namespace
 
 ColourScheme::ColourScheme (const juce::File& schemesFolderToUse) : schemesFolder (schemesFolderToUse)
@@ -57,10 +49,12 @@ void ColourScheme::loadScheme (const juce::String& schemeName)
 {
     const auto file = getSchemeFile (schemeName);
 
-    if (file == juce::File() || ! isRegularFile (file) || file.getSize() > maxSchemeFileBytes)
+    if (file == juce::File())
         return;
 
-    const auto root = juce::XmlDocument::parse (file);
+    // Users share scheme files: only a regular file is read, and its text is checked before it is
+    // parsed (see XmlFileReader); a refused file leaves the table as it was.
+    const auto root = XmlFileReader::read (file, maxSchemeFileBytes);
 
     if (root == nullptr)
         return;

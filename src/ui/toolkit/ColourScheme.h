@@ -12,8 +12,9 @@ namespace plvq
     Scheme files are outside input. Each direct child element of the root is one entry: "id" names
     the key, "r", "g", "b" and "a" give the components as decimal integers of which the low 8 bits
     count (300 gives 44, -1 gives 255; an attribute that is missing or holds no number gives 0, so an
-    entry without "a" is transparent). Files are only read; anything wrong with one (missing, a
-    folder, too large, not XML) leaves the table as it was.
+    entry without "a" is transparent). Files are only read, through XmlFileReader; anything wrong
+    with one (missing, not a regular file, too large, not XML, a document type, nesting deeper
+    than the reader's limit) leaves the table as it was.
 
     Message thread only.
 */

@@ -1,6 +1,7 @@
 #include "ui/toolkit/PluginEditor.h"
 
 #include "frame/ColourKeys.h"
+#include "frame/GlobalSettings.h"
 #include "frame/LibraryKeys.h"
 #include "ui/editor/presets/PresetGUIManager.h"
 #include "ui/toolkit/ColourScheme.h"
@@ -140,6 +141,16 @@ void PluginEditor::timerCallback()
         undoGroupCountdown = undoGroupMs;
     }
     updateDisplays();
+
+    // Where the user sees it: an editor made only to draw (the render tool) never shows it.
+    if (isShowing())
+        showSettingsNotice();
+}
+
+void PluginEditor::showSettingsNotice()
+{
+    if (const auto notice = GlobalSettings::takeNotice(); notice.isNotEmpty())
+        uiServices->showMessage(GlobalSettings::noticeTitle, notice);
 }
 
 juce::ValueTree PluginEditor::getSubTree(const juce::Identifier& childType, const juce::Identifier& grandchildType) const

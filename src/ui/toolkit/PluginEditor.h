@@ -67,8 +67,12 @@ public:
     /** While true, the timer keeps the current undo transaction open (the main editor says so
         while samples are recorded). */
     virtual bool isUndoGroupingSuspended() { return false; }
-    /** Undo grouping, then updateDisplays. */
+    /** Undo grouping, then updateDisplays; while the editor is on screen, also the settings
+        notice (showSettingsNotice). */
     void timerCallback() override;
+    /** Shows what GlobalSettings has to tell about the settings file (it could not be read) in a
+        message through the services; the notice is taken, so it is shown once per process. */
+    void showSettingsNotice();
 
     //==============================================================================
     // Services for panes
