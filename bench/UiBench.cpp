@@ -5,7 +5,8 @@
 // JUCE_FONT_PATH does, to show that figure does not depend on the fonts a system has), an editor
 // reopened after the last one closed, a full repaint at 200 %, and one editor timer tick with the
 // detector page shown (the processor's display data published, the tick, and a repaint of the
-// page area), and the same tick for the trigger pane alone, fed at 30 Hz. Budgets: construction
+// page area), and the same tick for the trigger pane alone, fed at 30 Hz; and the preset menu
+// over a folder that would take a whole-disk walk without its limits. Budgets: construction
 // and first paint 100 ms, a full paint at 200 % 16 ms, a tick 2 ms. Figures go into issue notes,
 // never into tests.
 //
@@ -29,6 +30,7 @@
 #include "ui/detector/DetectorPane.h"
 #include "ui/detector/TriggerPane.h"
 #include "ui/editor/Thudra3GUI.h"
+#include "ui/editor/presets/PresetGUIManager.h"
 #include "ui/layers/GeneratorPane.h"
 #include "ui/layers/LayerListStructure.h"
 #include "ui/modulation/EnvEditorSection.h"
@@ -592,6 +594,34 @@ void filterModeEditAndUndoOverAllLayers(benchmark::State& state)
     }
 }
 BENCHMARK(filterModeEditAndUndoOverAllLayers)->ArgName("layers")->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+//==============================================================================
+/** The preset menu over a preset folder that holds everything a careless user could put there:
+    a link to "/", 10,000 presets in one folder, 20,000 files that are no presets, and a tree of
+    400 folders seven levels deep. Budget: 100 ms an opening. */
+void presetMenuOverAnyFolder(benchmark::State& state)
+{
+    const auto presets = plvq::PluginProcessor::getDataSubfolder("Presets").getChildFile("Hostile");
+    presets.deleteRecursively();
+    presets.createDirectory();
+    juce::File("/").createSymbolicLink(presets.getChildFile("Root"), true);
+    for (int i = 0; i < 20000; ++i)
+        presets.getChildFile("Notes").getChildFile("note " + juce::String(i) + ".txt").create();
+    for (int i = 0; i < 10000; ++i)
+        presets.getChildFile("Kits").getChildFile("Kit " + juce::String(i) + ".thd3preset").create();
+    for (int i = 0; i < 400; ++i)
+        presets.getChildFile("Deep " + juce::String(i % 20) + "/a/b/c/d/e/f/" + juce::String(i)).createDirectory();
+
+    Thudra3AudioProcessor processor;
+    plvq::PresetGUIManager manager(processor.stateTree, {}, "thd3preset", false, presets,
+                                   plvq::idLoadProgram.toString(), plvq::idExportProgram.toString());
+    juce::Component anchor;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(manager.buildPresetMenu(&anchor, "Init", {}).getNumItems());
+    state.counters["listed"] = static_cast<double>(manager.getItemFiles().size());
+    presets.deleteRecursively();
+}
+BENCHMARK(presetMenuOverAnyFolder)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)

@@ -169,8 +169,9 @@ public:
     static constexpr juce::int64 maxPresetFileBytes = juce::int64(1) << 30;
 
     /** Loads a preset file as one undo step; a load started inside a load is ignored, and so is a
-        path that names no regular file or a file longer than maxPresetFileBytes. */
-    void loadPresetFile(const juce::File& file);
+        path that names no regular file or a file longer than maxPresetFileBytes. True when the
+        file was loaded. */
+    bool loadPresetFile(const juce::File& file);
     /** True when the tree is valid and its "magic" is exactly the product name. */
     static bool hasMatchingMagic(const juce::ValueTree& tree);
     /** The data folder, created when missing; an empty file when it cannot be created. */

@@ -249,10 +249,10 @@ bool PluginProcessor::hasMatchingMagic(const juce::ValueTree& tree)
     return tree.isValid() && tree.hasProperty(idMagic) && tree.getProperty(idMagic).toString() == product::name;
 }
 
-void PluginProcessor::loadPresetFile(const juce::File& file)
+bool PluginProcessor::loadPresetFile(const juce::File& file)
 {
     if (loadingPresetFile.exchange(true))
-        return;
+        return false;
 
     struct ClearFlag
     {
@@ -262,11 +262,11 @@ void PluginProcessor::loadPresetFile(const juce::File& file)
 
     juce::MemoryBlock bytes;
     if (RegularFile::read(file, bytes, maxPresetFileBytes) != RegularFile::ReadStatus::read)
-        return;
+        return false;
 
     // A refused state leaves the preset name as it was, too.
     if (assignStateChunk(*this, bytes.getData(), bytes.getSize()).failed())
-        return;
+        return false;
 
     const auto presets = getDataSubfolder(presetsFolderName);
     const auto withoutExtension = file.withFileExtension(juce::String());
@@ -274,6 +274,7 @@ void PluginProcessor::loadPresetFile(const juce::File& file)
                           ? withoutExtension.getRelativePathFrom(presets).replaceCharacter('\\', '/')
                           : file.getFileNameWithoutExtension();
     paramsTree.setProperty(idProgName, name, undoManager.get());
+    return true;
 }
 
 void PluginProcessor::loadInitialState()

@@ -101,7 +101,8 @@ inline const juce::Identifier idCropIntSample { "cropintsample" };
 inline const juce::Identifier idMixdownToMonoSample { "mixdowntomonosample" };
 inline const juce::Identifier idLoadDetectorPreset { "loaddetectorpreset" };
 inline const juce::Identifier idSaveDetectorPreset { "savedetectorpreset" };
-/// Written by the processor onto a handled "exportsample" node: whether the file was written.
+/// Written by the processor onto a handled "exportsample", "loadprogram" or "loaddetectorpreset"
+/// node: whether the file was written or loaded.
 inline const juce::Identifier idSucceeded { "succeeded" };
 
 // Layer modulation node and the older layout's shared visible-range lock (read by the upgrade

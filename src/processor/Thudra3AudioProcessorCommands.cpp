@@ -66,9 +66,16 @@ void Thudra3AudioProcessor::handleGuiEvent(juce::ValueTree& command)
     {
         mixInternalSampleToMono(commandSoundId(command));
     }
+    else if (command.hasType(plvq::idLoadProgram))
+    {
+        // The outcome travels back on the node, so that the editor can say when a file cannot be
+        // loaded.
+        const auto file = commandFile(command);
+        command.setProperty(idSucceeded, file != juce::File() && loadPresetFile(file), nullptr);
+    }
     else if (command.hasType(idLoadDetectorPreset))
     {
-        loadDetectorPreset(commandFile(command));
+        command.setProperty(idSucceeded, loadDetectorPreset(commandFile(command)), nullptr);
     }
     else if (command.hasType(idSaveDetectorPreset))
     {

@@ -21,7 +21,7 @@ void Thudra3GUI::filesDropped(const juce::StringArray& files, int, int)
 
     addSampleFiles(files, getSubTree(idSampler, idSList), -1);
     if (files.size() == 1 && presetManager != nullptr)
-        presetManager->loadPresetFile(files[0]);
+        presetManager->loadPresetFile(files[0], this);
 }
 
 void Thudra3GUI::showLoadSamplesDialog()

@@ -66,7 +66,7 @@ void SamplePane::replaceSampleFile (const juce::String& missingPath)
         if (! createReaderForSampleFile (safe->audioFormats, file))
         {
             if (owner != nullptr)
-                owner->getUiServices().showMessage ("File cannot be loaded.", "Thudra3 cannot read this file.");
+                owner->getUiServices().showFileCannotBeLoaded();
             return;
         }
         safe->applyNewSampleFile (file);

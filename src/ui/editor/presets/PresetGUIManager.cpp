@@ -1,6 +1,7 @@
 #include "ui/editor/presets/PresetGUIManager.h"
 
 #include "frame/LibraryKeys.h"
+#include "frame/ProductKeys.h"
 #include "ui/editor/presets/PresetFileNames.h"
 #include "ui/toolkit/PluginEditor.h"
 
@@ -9,18 +10,6 @@ namespace plvq
 const juce::String PresetGUIManager::saveTitle("Add preset to menu.");
 const juce::String PresetGUIManager::savePrompt(
     "Edit the preset name here. Create preset subfolders by adding path seperators (\"Category/Presetname\").");
-
-namespace
-{
-bool holdsAnItem(const juce::PopupMenu& menu)
-{
-    juce::PopupMenu::MenuItemIterator items(menu);
-    while (items.next())
-        if (! items.getItem().isSeparator)
-            return true;
-    return false;
-}
-} // namespace
 
 PresetGUIManager::PresetGUIManager(const juce::ValueTree& root, const juce::String& title,
                                    const juce::String& extension, bool detector, const juce::File& folder,
@@ -64,7 +53,7 @@ juce::PopupMenu PresetGUIManager::buildPresetMenu(juce::Component* anchor, const
     if (menuTitle.isNotEmpty())
         menu.addSectionHeader(menuTitle);
 
-    addPresetFolderMenu(menu, presetFolder, filePattern(), currentFile, 0);
+    addPresetFolderMenu(menu, currentFile);
 
     menu.addSeparator();
     menu.addItem(saveItem, "save current preset..");
@@ -80,29 +69,29 @@ juce::PopupMenu PresetGUIManager::buildPresetMenu(juce::Component* anchor, const
     return menu;
 }
 
-void PresetGUIManager::addPresetFolderMenu(juce::PopupMenu& menu, const juce::File& folder,
-                                           const juce::String& pattern, const juce::String& currentFile, int depth)
+void PresetGUIManager::addPresetFolderMenu(juce::PopupMenu& menu, const juce::String& currentFile,
+                                           PresetFolderScan::Limits limits)
 {
     // A new menu starts a new map first, so a map filled to the limit by the last menu cannot
     // keep this one empty.
-    if (depth == 0)
-        itemFiles.clear();
-    if (depth > maxDepth || static_cast<int>(itemFiles.size()) > maxListedFiles || ! folder.isDirectory())
-        return;
+    itemFiles.clear();
+    const PresetFolderScan scan(presetFolder, filePattern(), limits);
+    addScannedFolder(menu, scan.getRoot(), currentFile);
+}
 
-    auto folders = folder.findChildFiles(juce::File::findDirectories, false, "*");
-    presetfiles::sortNaturally(folders);
-    for (const auto& subFolder : folders)
+void PresetGUIManager::addScannedFolder(juce::PopupMenu& menu, const PresetFolderScan::Folder& folder,
+                                        const juce::String& currentFile)
+{
+    for (const auto& subFolder : folder.folders)
     {
+        if (! subFolder.holdsFiles())
+            continue;
         juce::PopupMenu subMenu;
-        addPresetFolderMenu(subMenu, subFolder, pattern, currentFile, depth + 1);
-        if (holdsAnItem(subMenu))
-            menu.addSubMenu(subFolder.getFileNameWithoutExtension(), subMenu, true);
+        addScannedFolder(subMenu, subFolder, currentFile);
+        menu.addSubMenu(subFolder.folder.getFileNameWithoutExtension(), subMenu, true);
     }
 
-    auto files = folder.findChildFiles(juce::File::findFiles, false, pattern);
-    presetfiles::sortNaturally(files);
-    for (const auto& file : files)
+    for (const auto& file : folder.files)
     {
         const int id = firstFileItem + static_cast<int>(itemFiles.size());
         menu.addItem(id, file.getFileNameWithoutExtension(), true, file.getFullPathName() == currentFile);
@@ -117,7 +106,7 @@ void PresetGUIManager::menuItemChosen(int result)
     {
         const auto entry = itemFiles.find(result);
         if (entry != itemFiles.end())
-            postCommand(loadEventType, entry->second);
+            loadAndReport(entry->second, pluginEditor);
         return;
     }
 
@@ -215,10 +204,10 @@ void PresetGUIManager::importPreset(juce::Component::SafePointer<PluginEditor> e
     request.multipleFiles = false;
 
     juce::Component::SafePointer<PresetGUIManager> self(this);
-    editor->getUiServices().chooseFilesToOpen(request, [self](const juce::Array<juce::File>& chosen)
+    editor->getUiServices().chooseFilesToOpen(request, [self, editor](const juce::Array<juce::File>& chosen)
     {
         if (self != nullptr && ! chosen.isEmpty())
-            self->loadPresetFile(chosen.getFirst().getFullPathName());
+            self->loadPresetFile(chosen.getFirst().getFullPathName(), editor.getComponent());
     });
 }
 
@@ -254,22 +243,33 @@ void PresetGUIManager::exportPreset(juce::Component::SafePointer<PluginEditor> e
     });
 }
 
-void PresetGUIManager::loadPresetFile(const juce::String& path)
+void PresetGUIManager::loadPresetFile(const juce::String& path, PluginEditor* reportTo)
 {
     if (path.isEmpty() || ! juce::File::isAbsolutePath(path))
         return;
     const juce::File file(path);
     if (file.existsAsFile() && file.hasFileExtension(fileExtension))
-        postCommand(loadEventType, file);
+        loadAndReport(file, reportTo != nullptr ? reportTo : pluginEditor.getComponent());
 }
 
-void PresetGUIManager::postCommand(const juce::String& type, const juce::File& file)
+void PresetGUIManager::loadAndReport(const juce::File& file, PluginEditor* reportTo)
+{
+    const auto command = postCommand(loadEventType, file);
+
+    // The processor handles the command at once and notes the outcome on it.
+    if (! command.isValid() || static_cast<bool>(command.getProperty(idSucceeded, true)) || reportTo == nullptr)
+        return;
+    reportTo->getUiServices().showFileCannotBeLoaded();
+}
+
+juce::ValueTree PresetGUIManager::postCommand(const juce::String& type, const juce::File& file)
 {
     auto guiEvents = dataRoot.getChildWithName(idGuiEvents);
     if (! guiEvents.isValid() || type.isEmpty())
-        return;
+        return {};
     juce::ValueTree command { juce::Identifier(type) };
     command.setProperty(idFilePath, file.getFullPathName(), nullptr);
     guiEvents.appendChild(command, nullptr);
+    return command;
 }
 } // namespace plvq

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/editor/presets/PresetFolderScan.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <map>
@@ -18,7 +20,8 @@ class PluginEditor;
     "exportprogram") and the detector presets ("xml", "loaddetectorpreset", "savedetectorpreset",
     a shorter menu, no renaming on save). Every dialog goes through the enclosing editor's
     UiServices and continues in its callback; each callback is guarded, so nothing happens when
-    the manager or the editor has gone meanwhile.
+    the manager or the editor has gone meanwhile. A chosen file that the processor cannot load is
+    reported in a message.
 
     A component only so that asynchronous results can hold a SafePointer to it; never shown.
     Message thread only. */
@@ -35,11 +38,6 @@ public:
         makePortableItem = 10,
         firstFileItem = 1024
     };
-
-    /** Folders deeper than this below the preset folder are not visited. */
-    static constexpr int maxDepth = 6;
-    /** Once the menu lists more files than this, no further folder is visited. */
-    static constexpr int maxListedFiles = 1023;
 
     /** The event types are the command nodes' types (an empty one posts nothing). */
     PresetGUIManager(const juce::ValueTree& dataRoot, const juce::String& menuTitle, const juce::String& fileExtension,
@@ -62,17 +60,19 @@ public:
     juce::PopupMenu buildPresetMenu(juce::Component* anchor, const juce::String& currentPresetName,
                                     const juce::String& currentFile);
 
-    /** Adds the sub-folders of folder that hold presets (as sub-menus, first) and its preset
-        files (as items); depth 0 starts a new item-to-file map. */
-    void addPresetFolderMenu(juce::PopupMenu& menu, const juce::File& folder, const juce::String& pattern,
-                             const juce::String& currentFile, int depth);
+    /** Walks the preset folder (PresetFolderScan, with the limits given) and adds its sub-folders
+        that hold presets (as sub-menus, first) and its preset files (as items), into a new
+        item-to-file map. */
+    void addPresetFolderMenu(juce::PopupMenu& menu, const juce::String& currentFile,
+                             PresetFolderScan::Limits limits = {});
 
     /** The menu's result: 0 does nothing. */
     void menuItemChosen(int result);
 
     /** Posts the load command for path when it names an existing file with this manager's
-        extension; anything else does nothing. */
-    void loadPresetFile(const juce::String& path);
+        extension; anything else does nothing. A file the processor cannot load is reported in a
+        message through reportTo, or else through the editor of the last menu. */
+    void loadPresetFile(const juce::String& path, PluginEditor* reportTo = nullptr);
 
     /** The file of each file item of the last menu, by item id. */
     const std::map<int, juce::File>& getItemFiles() const noexcept { return itemFiles; }
@@ -94,7 +94,12 @@ private:
     void importPreset(juce::Component::SafePointer<PluginEditor> editor);
     void exportPreset(juce::Component::SafePointer<PluginEditor> editor);
 
-    void postCommand(const juce::String& type, const juce::File& file);
+    void addScannedFolder(juce::PopupMenu& menu, const PresetFolderScan::Folder& folder,
+                          const juce::String& currentFile);
+    /** Posts the load command for file; when the processor notes that it failed, says so. */
+    void loadAndReport(const juce::File& file, PluginEditor* reportTo);
+    /** The command node after it was handled; invalid when nothing was posted. */
+    juce::ValueTree postCommand(const juce::String& type, const juce::File& file);
     juce::String filePattern() const { return "*." + fileExtension; }
 
     juce::String menuTitle;

@@ -2,6 +2,7 @@
 
 #include "frame/ColourKeys.h"
 #include "frame/LibraryKeys.h"
+#include "frame/ProductKeys.h"
 #include "ui/editor/presets/PresetFileNames.h"
 #include "ui/editor/presets/PresetInfoCallOut.h"
 #include "ui/editor/presets/PresetInfoEditor.h"
@@ -163,6 +164,11 @@ void PresetSection::stepPresetFile(bool next)
     juce::ValueTree command(plvq::idLoadProgram);
     command.setProperty(plvq::idFilePath, candidate.getFullPathName(), nullptr);
     guiEvents.appendChild(command, nullptr);
+
+    // The processor has handled the command and noted the outcome on it.
+    if (! static_cast<bool>(command.getProperty(idSucceeded, true)))
+        if (auto* editor = getPluginEditor())
+            editor->getUiServices().showFileCannotBeLoaded();
 }
 
 void PresetSection::showDescriptionEditor(juce::Button* anchor)

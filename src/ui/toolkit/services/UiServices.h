@@ -75,6 +75,9 @@ public:
         showMessage(title, message, std::move(done));
     }
 
+    /** The message for a file the program cannot read (a sample, a preset). */
+    void showFileCannotBeLoaded() { showMessage("File cannot be loaded.", "Thudra3 cannot read this file."); }
+
     /** Existing files (one unless the request allows several); an empty list when cancelled. */
     virtual void chooseFilesToOpen(const FileRequest& request, FilesCallback done) = 0;
     /** One file to write; an empty file (no path) when cancelled. */

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace
 {
 using plvq::PresetGUIManager;
@@ -149,6 +151,38 @@ TEST_F(PresetManagerTest, AfterTheListLimitOnlyFoldersAlreadyBegunAddTheirFiles)
     // A new menu starts from an empty map, whatever the last one held.
     presets.getChildFile("A").deleteRecursively();
     EXPECT_TRUE(menuLines(manager).contains("  1024 Skipped"));
+}
+
+TEST_F(PresetManagerTest, ListsRegularFilesInsideTheFolderOnlyAndSaysWhenOneCannotBeLoaded)
+{
+    // A preset the processor loads, and a damaged one.
+    juce::MemoryBlock state;
+    processor->getStateInformation(state);
+    const auto good = presets.getChildFile("Good.thd3preset");
+    ASSERT_TRUE(good.replaceWithData(state.getData(), state.getSize()));
+    touch(presets, "Damaged.thd3preset");
+
+    // A link out of the folder, one back to it, and a FIFO named like a preset.
+    const auto outside = presets.getSiblingFile("outside");
+    touch(outside, "Foreign.thd3preset");
+    ASSERT_TRUE(outside.createSymbolicLink(presets.getChildFile("Out"), true));
+    ASSERT_TRUE(presets.createSymbolicLink(presets.getChildFile("Loop"), true));
+    ASSERT_EQ(::mkfifo(presets.getChildFile("Pipe.thd3preset").getFullPathName().toRawUTF8(), 0600), 0);
+
+    auto& manager = pluginManager();
+    EXPECT_EQ(menuLines(manager).joinIntoString("|").upToFirstOccurrenceOf("|---", false, false),
+              "1024 Damaged|1025 Good");
+
+    manager.menuItemChosen(1025);
+    EXPECT_TRUE(services().messages.empty());
+    EXPECT_EQ(progName(), "menu/Good");
+
+    manager.menuItemChosen(1024);
+    ASSERT_EQ(services().messages.size(), 1u);
+    EXPECT_EQ(services().messages.front().request.title, "File cannot be loaded.");
+    EXPECT_EQ(services().messages.front().request.message, "Thudra3 cannot read this file.");
+    EXPECT_EQ(progName(), "menu/Good") << "nothing else changed";
+    outside.deleteRecursively();
 }
 
 TEST_F(PresetManagerTest, DetectorMenuHasItsHeaderTwoFixedItemsAndTicksTheCurrentFile)
