@@ -40,7 +40,7 @@ PluginProcessor::PluginProcessor(const int& numHostParameters)
     : juce::AudioProcessor(BusesProperties()
                                .withInput("Input", juce::AudioChannelSet::stereo(), true)
                                .withOutput("Output", juce::AudioChannelSet::stereo(), true)),
-      frequencyRange("Hz", { 10.0f, 30000.0f }),
+      frequencyRange("Hz", { lowestFrequencyHz, highestFrequencyHz }),
       timeRange("ms", { 0.0f, 1000.0f })
 {
     // A Linux wrapper may construct on a host thread while JUCE's own message thread runs

@@ -215,7 +215,11 @@ public:
     //==============================================================================
     // Members, in this order
 
+    /** The frequencies the editor's frequency knobs set, in Hz: this wide until prepareToPlay
+        ends the range below the Nyquist frequency. */
     ParameterRangeLog frequencyRange;
+    static constexpr float lowestFrequencyHz = 10.0f;
+    static constexpr float highestFrequencyHz = 30000.0f;
     ParameterRange timeRange;
     std::unique_ptr<GlobalSettings> globalSettings;
     std::unique_ptr<juce::UndoManager> undoManager;

@@ -7,6 +7,7 @@
 #include "frame/ParameterHeader.h"
 #include "frame/TreeUtilities.h"
 #include "processor/StateUpgrade.h"
+#include "processor/presets/StateValueRanges.h"
 
 #include <cmath>
 
@@ -119,5 +120,8 @@ void Thudra3AudioProcessor::afterStateAssign()
 
 bool Thudra3AudioProcessor::isStateAcceptable(juce::ValueTree& loadedState)
 {
-    return StateUpgrade::upgrade(loadedState, *filterFactory);
+    if (! StateUpgrade::upgrade(loadedState, *filterFactory))
+        return false;
+    StateValueRanges::apply(loadedState);
+    return true;
 }

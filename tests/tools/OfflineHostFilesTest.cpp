@@ -4,6 +4,10 @@
 
 #include "tools/OfflineHostFixture.h"
 
+#include "frame/GlobalSettings.h"
+#include "frame/SettingsFile.h"
+#include "frame/StateChunkReader.h"
+
 #include <unistd.h>
 
 namespace
@@ -348,3 +352,79 @@ TEST_F(OfflineHostFilesTest, ReplacesAnExistingOutputInOneStepKeepingItsPermissi
         EXPECT_EQ(snapshot(folder).size(), 4u) << "in.wav, real.wav, link.wav and saved.state, no temporary file";
     }
 }
+
+namespace
+{
+/** Every number of the tree and its descendants whose size reaches limit, as "node.key". */
+void collectHugeNumbers(const juce::ValueTree& tree, double limit, juce::StringArray& found)
+{
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+    {
+        const auto name = tree.getPropertyName(i);
+        const auto& value = tree.getProperty(name);
+        const bool numeric = value.isDouble() || value.isInt() || value.isInt64()
+                             || (value.isString() && value.toString().containsOnly("0123456789.eE+-"));
+        if (numeric && value.toString().isNotEmpty() && std::abs(static_cast<double>(value)) >= limit)
+            found.add(tree.getType().toString() + "." + name.toString());
+    }
+    for (const auto& child : tree)
+        collectHugeNumbers(child, limit, found);
+}
+
+TEST_F(OfflineHostFilesTest, NumbersBeyondTheEditorsRangesAreSavedHeldToThem)
+{
+    const auto state = writeText("hostile.xml",
+                                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                 "<plugindata magic=\"Thudra3\" version=\"3.5.1\">\n"
+                                 "  <params leveldry=\"1e308\"/>\n"
+                                 "  <trig><params thresholdmin=\"1e308\" holdtime=\"-1e308\"/></trig>\n"
+                                 "  <sampler><slist><synth1 gain=\"1e308\" pan=\"-1e308\" oscpitch=\"1e308\"/></slist>"
+                                 "</sampler>\n"
+                                 "</plugindata>\n");
+    auto options = optionsFor(writeTone(1, 1000));
+    options.stateIn = state;
+    options.stateOut = folder.getChildFile("saved.state");
+    const auto run = runHost(options);
+    ASSERT_TRUE(run.result.wasOk()) << run.result.getErrorMessage();
+
+    const auto saved = bytesOf(options.stateOut);
+    const auto tree = plvq::StateChunkReader::read(saved.getData(), saved.getSize());
+    ASSERT_TRUE(tree.isValid());
+    const auto synth = tree.getChildWithName("sampler").getChildWithName("slist").getChildWithName("synth1");
+    const auto trig = tree.getChildWithName("trig").getChildWithName("params");
+    EXPECT_EQ(static_cast<double>(tree.getChildWithName("params").getProperty("leveldry")), 20.0);
+    EXPECT_EQ(static_cast<double>(trig.getProperty("thresholdmin")), 20.0);
+    EXPECT_EQ(static_cast<double>(trig.getProperty("holdtime")), 1.0);
+    EXPECT_EQ(static_cast<double>(synth.getProperty("gain")), 36.0);
+    EXPECT_EQ(static_cast<double>(synth.getProperty("pan")), -100.0);
+    EXPECT_EQ(static_cast<double>(synth.getProperty("oscpitch")), 127.0);
+
+    juce::StringArray huge;
+    collectHugeNumbers(tree, 1.0e30, huge);
+    EXPECT_TRUE(huge.isEmpty()) << huge.joinIntoString(", ");
+}
+
+TEST_F(OfflineHostFilesTest, ADamagedSettingsFileIsNamedInOneWarningAndKept)
+{
+    const auto settings = plvq::GlobalSettings::getSettingsFile();
+    ASSERT_TRUE(settings.getParentDirectory().createDirectory());
+    const juce::String damaged = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                 "<!DOCTYPE PROPERTIES SYSTEM \"/dev/zero\">\n"
+                                 "<PROPERTIES><VALUE name=\"guiscale\" val=\"&x;\"/></PROPERTIES>\n";
+    ASSERT_TRUE(settings.replaceWithData(damaged.toRawUTF8(), damaged.getNumBytesAsUTF8()));
+
+    const auto run = runHost(optionsFor(writeTone(1, 1000)));
+    ASSERT_TRUE(run.result.wasOk()) << run.result.getErrorMessage();
+
+    const auto keptAs = plvq::SettingsFile::setAsideFileFor(settings);
+    int naming = 0;
+    for (const auto& warning : run.warnings)
+        naming += warning.contains(keptAs.getFullPathName()) ? 1 : 0;
+    EXPECT_EQ(naming, 1) << run.warnings.joinIntoString("\n");
+    EXPECT_EQ(keptAs.loadFileAsString(), damaged);
+    EXPECT_TRUE(settings.loadFileAsString().contains("guiscale")) << "a new file in its place";
+
+    keptAs.deleteFile();
+    settings.deleteFile();
+}
+} // namespace

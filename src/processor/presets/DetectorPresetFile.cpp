@@ -7,6 +7,7 @@
 #include "frame/TreeUtilities.h"
 #include "frame/XmlFileReader.h"
 #include "processor/presets/FiniteSettings.h"
+#include "processor/presets/StateValueRanges.h"
 
 using namespace plvq;
 
@@ -108,6 +109,7 @@ juce::ValueTree DetectorPresetFile::read(const juce::File& file)
 
     convertNumericStringProperties(presetTree);
     FiniteSettings::removeNonFiniteNumbers(presetTree);
+    StateValueRanges::apply(presetTree);
     stripRunTimeParts(presetTree, false);
     return presetTree;
 }

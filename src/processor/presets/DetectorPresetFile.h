@@ -39,7 +39,7 @@ public:
     /** The cleaned preset tree of a file, or an invalid tree when the file is not a detector
         preset: missing, not a regular file (a folder, a FIFO, a device), longer than maxFileBytes,
         not starting with "<?xml", not well-formed, a root other than "plugindata" or no "eq" or
-        "trig" node in it. */
+        "trig" node in it. Its values are held to the editor's ranges (StateValueRanges). */
     static juce::ValueTree read(const juce::File& file);
 
     /** Lays the file's settings over root with undo: the live bands are replaced by the file's,
