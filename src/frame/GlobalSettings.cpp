@@ -72,7 +72,7 @@ std::unique_ptr<SettingsFile> GlobalSettings::createSharedSettingsFile()
 {
     // The explicit path: JUCE's own Linux default would be ~/<folder name>, not the data folder.
     auto file = std::make_unique<SettingsFile>(getSettingsFile(), millisecondsBeforeSaving);
-    pendingNotice = noticeFor(*file);
+    addNoticeFor(*file);
     return file;
 }
 
@@ -89,6 +89,14 @@ SettingsFile* GlobalSettings::getSharedSettingsFile()
 int GlobalSettings::getNumUsers()
 {
     return settingsFileUsers.load();
+}
+
+void GlobalSettings::addNoticeFor(const SettingsFile& file)
+{
+    const auto notice = noticeFor(file);
+    if (notice.isEmpty())
+        return;
+    pendingNotice = pendingNotice.isEmpty() ? notice : pendingNotice + "\n\n" + notice;
 }
 
 juce::String GlobalSettings::takeNotice()

@@ -56,6 +56,10 @@ public:
         and where it went), once: the first call after the file was opened returns the text, every
         later one an empty text. The editor shows it, the offline host prints it. Message thread. */
     static juce::String takeNotice();
+    /** Adds what the user should hear about file (nothing when it was read or not there yet) to
+        the notice takeNotice gives: the shared file's own, and any other settings file the
+        program reads through SettingsFile (the Standalone's). Message thread. */
+    static void addNoticeFor(const SettingsFile& file);
     /** The title the editor shows the notice under. */
     static const juce::String noticeTitle;
 

@@ -20,8 +20,9 @@ namespace plvq
     - nothing there: no values; the first save creates the file;
     - a regular file holding a PROPERTIES document the reader accepts: its values;
     - a regular file it refuses (too large, not XML, a document type, nested too deeply, another
-      root, a value holding XML text it refuses): the file is renamed aside, never overwritten or deleted, to "<name>.damaged" (a
-      numbered name when that exists) and the values start empty;
+      root, a value holding XML text it refuses): the file is renamed aside, never overwritten
+      or deleted, to "<name>.damaged" (a numbered name when that exists) and the values start
+      empty;
     - anything else (a folder, FIFO or device), or a damaged file that cannot be renamed: the
       values live in memory for this run and the path is never written.
 

@@ -192,4 +192,28 @@ TEST_F(GlobalSettingsTest, TheSharedObjectLivesFromTheFirstMirrorToTheLast)
     EXPECT_EQ(GlobalSettings::getSharedSettingsFile(), nullptr);
     EXPECT_EQ(readSettingsFile()[plvq::idTooltips.toString()], "0");
 }
+
+TEST_F(GlobalSettingsTest, EveryDamagedSettingsFileIsToldOnceInOneNotice)
+{
+    // The Standalone reads a settings file of its own before its instance reads the shared one.
+    const auto windowFile = settingsFile().getSiblingFile("window.settings");
+    ASSERT_TRUE(settingsFile().getParentDirectory().createDirectory());
+    for (const auto& damaged : { windowFile, settingsFile() })
+        ASSERT_TRUE(damaged.replaceWithText("<?xml version=\"1.0\"?>\n<PROPERTIES><VALUE name=\"a\""));
+    GlobalSettings::takeNotice();
+
+    {
+        plvq::SettingsFile window(windowFile, 0);
+        GlobalSettings::addNoticeFor(window);
+        BaseTestProcessor processor;
+
+        const auto notice = GlobalSettings::takeNotice();
+        for (const auto& damaged : { windowFile, settingsFile() })
+            EXPECT_TRUE(notice.contains(plvq::SettingsFile::setAsideFileFor(damaged).getFullPathName())) << notice;
+        EXPECT_EQ(GlobalSettings::takeNotice(), juce::String());
+    }
+    for (const auto& damaged : { windowFile, settingsFile() })
+        plvq::SettingsFile::setAsideFileFor(damaged).deleteFile();
+    windowFile.deleteFile();
+}
 } // namespace

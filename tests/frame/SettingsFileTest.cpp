@@ -14,14 +14,6 @@ namespace
 using plvq::SettingsFile;
 using Opening = SettingsFile::Opening;
 
-juce::String repeated(const juce::String& piece, int count)
-{
-    juce::MemoryOutputStream out;
-    for (int i = 0; i < count; ++i)
-        out << piece;
-    return out.toString();
-}
-
 /** The file's bytes, read in one go (JUCE's loadFileAsData grows its block step by step). */
 juce::MemoryBlock contentOf(const juce::File& file)
 {
@@ -62,9 +54,10 @@ TEST_F(SettingsFileTest, ADamagedFileIsRenamedAsideWholeAndANewOneIsWrittenInIts
         { "not XML", "guiscale=150" },
         { "empty", "" },
         { "document type naming /dev/zero",
-          declaration + "<!DOCTYPE PROPERTIES SYSTEM \"/dev/zero\">\n<PROPERTIES><VALUE name=\"a\" val=\"&x;\"/></PROPERTIES>" },
+          declaration + "<!DOCTYPE PROPERTIES SYSTEM \"/dev/zero\">\n"
+              + "<PROPERTIES><VALUE name=\"a\" val=\"&x;\"/></PROPERTIES>" },
         { "150,000 nested elements, never closed",
-          declaration + "<PROPERTIES><VALUE name=\"a\">" + repeated("<a>", 150000) },
+          declaration + "<PROPERTIES><VALUE name=\"a\">" + juce::String::repeatedString("<a>", 150000) },
         { "another root", declaration + "<colorscheme><VALUE name=\"a\" val=\"1\"/></colorscheme>" },
         { "cut short", declaration + "<PROPERTIES><VALUE name=\"a\" val=\"1\"/>" },
     };

@@ -1,6 +1,7 @@
 #include "frame/XmlFileReader.h"
 
 #include "support/TestFifo.h"
+#include "support/XmlMutator.h"
 
 #include <gtest/gtest.h>
 
@@ -10,20 +11,6 @@ namespace
 {
 using plvq::XmlFileReader;
 using Status = XmlFileReader::Status;
-
-/** count copies of piece, built in a stream: appending to a juce::String copies it each time. */
-juce::String repeated(const juce::String& piece, int count)
-{
-    juce::MemoryOutputStream out;
-    for (int i = 0; i < count; ++i)
-        out << piece;
-    return out.toString();
-}
-
-juce::MemoryBlock utf8(const juce::String& text)
-{
-    return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
-}
 
 juce::MemoryBlock utf16LittleEndian(const juce::String& text)
 {
@@ -53,7 +40,7 @@ TEST_F(XmlFileReaderTest, ReadsOnlyRegularFilesItsScannerAcceptsAndNeverFollowsA
     const juce::String plain = "<?xml version=\"1.0\"?>\n<colorscheme><color id=\"handle\" r=\"1\"/></colorscheme>";
     const auto hostileType = [](const juce::String& external)
     {
-        return utf8("<?xml version=\"1.0\"?>\n<!DOCTYPE colorscheme SYSTEM \"" + external
+        return utf8Of("<?xml version=\"1.0\"?>\n<!DOCTYPE colorscheme SYSTEM \"" + external
                     + "\">\n<colorscheme><color id=\"&x;\"/></colorscheme>");
     };
     const auto fifoPath = folder.getChildFile("pipe");
@@ -75,21 +62,22 @@ TEST_F(XmlFileReaderTest, ReadsOnlyRegularFilesItsScannerAcceptsAndNeverFollowsA
         };
     };
     const Case cases[] = {
-        { "plain", written("plain.xml", utf8(plain)), Status::read },
-        { "UTF-8 byte-order mark", written("bom8.xml", utf8(juce::String::fromUTF8("\xef\xbb\xbf") + plain)),
+        { "plain", written("plain.xml", utf8Of(plain)), Status::read },
+        { "UTF-8 byte-order mark", written("bom8.xml", utf8Of(juce::String::fromUTF8("\xef\xbb\xbf") + plain)),
           Status::read },
         { "UTF-16 with its byte-order mark", written("bom16.xml", utf16LittleEndian(plain)), Status::read },
         { "no file", [this] { return folder.getChildFile("absent.xml"); }, Status::missing },
         { "a folder", [this] { return folder; }, Status::unreadable },
         { "a device", [] { return juce::File("/dev/zero"); }, Status::unreadable },
-        { "longer than the limit", written("long.xml", utf8(plain)), Status::tooLarge, plain.length() - 1 },
+        { "longer than the limit", written("long.xml", utf8Of(plain)), Status::tooLarge, plain.length() - 1 },
         { "document type naming /dev/zero", written("zero.xml", hostileType("/dev/zero")), Status::refused },
         { "document type naming a FIFO", written("fifo.xml", hostileType(fifoPath.getFullPathName())),
           Status::refused },
-        { "100,000 nested elements", written("deep.xml", utf8("<colorscheme>" + repeated("<a>", 100000)
-                                                              + repeated("</a>", 100000) + "</colorscheme>")),
+        { "100,000 nested elements",
+          written("deep.xml", utf8Of("<colorscheme>" + juce::String::repeatedString("<a>", 100000)
+                                     + juce::String::repeatedString("</a>", 100000) + "</colorscheme>")),
           Status::refused },
-        { "not XML", written("text.xml", utf8("colour = red")), Status::refused },
+        { "not XML", written("text.xml", utf8Of("colour = red")), Status::refused },
         { "empty", [this] { const auto f = folder.getChildFile("empty.xml"); f.create(); return f; }, Status::refused },
     };
 

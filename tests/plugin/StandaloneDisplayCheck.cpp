@@ -1,11 +1,16 @@
 // Opens the Standalone on the X server DISPLAY names (a private Xvfb), waits for its window,
 // saves a screenshot of it, checks that the editor painted it, closes the window as a user
-// would (WM_DELETE_WINDOW) and expects the program to end cleanly.
+// would (WM_DELETE_WINDOW) and expects the program to end cleanly. It starts over two hostile
+// files in the private home: the window's settings file nested 150,000 levels deep, and the
+// default colour scheme with a document type naming /dev/zero; the first is kept aside, the
+// second leaves the built-in colours.
 //
 // usage: standalone-display-check <Standalone binary> <screenshot.png>
 // Exit codes: 0 passed, 1 failed (the reason on stderr).
 
 #include "frame/ColourKeys.h"
+#include "frame/ProductIdentity.h"
+#include "frame/SettingsFile.h"
 #include "support/WindowManagerAtoms.h"
 #include "ui/toolkit/ColourScheme.h"
 
@@ -20,6 +25,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -39,6 +45,18 @@ int main(int argc, char** argv)
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
         return fail("no X display");
+
+    // Each of these once ended the program before its window appeared.
+    const auto windowSettings = juce::File("~/.config/Thudra3.settings");
+    const auto nested = juce::String("<?xml version=\"1.0\"?>\n<PROPERTIES><VALUE name=\"audioSetup\">")
+                        + juce::String::repeatedString("<a>", 150000);
+    const auto scheme = plvq::product::dataFolderPath().getChildFile("ColorSchemes").getChildFile("Bright.xml");
+    const juce::String typeNamingZero = "<?xml version=\"1.0\"?>\n<!DOCTYPE colorscheme SYSTEM \"/dev/zero\">\n"
+                                        "<colorscheme><color id=\"&x;\" r=\"1\" a=\"255\"/></colorscheme>";
+    for (const auto& [file, text] : { std::pair(windowSettings, nested), std::pair(scheme, typeNamingZero) })
+        if (! file.getParentDirectory().createDirectory()
+            || ! file.replaceWithData(text.toRawUTF8(), text.getNumBytesAsUTF8()))
+            return fail("cannot write the hostile files");
 
     juce::ChildProcess program;
     if (! program.start(juce::StringArray { argv[1] }, 0))
@@ -119,5 +137,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "standalone-display-check: the Standalone ended with code %u\n", exitCode);
         return 1;
     }
+    if (plvq::SettingsFile::setAsideFileFor(windowSettings).loadFileAsString() != nested)
+        return fail("the damaged settings file was not kept aside as it was");
     return 0;
 }

@@ -55,11 +55,6 @@ juce::ValueTree olderState(const juce::ValueTree& rich, const char* version)
     return tree;
 }
 
-juce::MemoryBlock utf8Of(const juce::String& text)
-{
-    return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
-}
-
 /** What the loaders must do with the bytes: true when they hold a "plugindata" tree of the
     product whose version is not newer than the program's. */
 bool isAcceptable(const juce::MemoryBlock& bytes)

@@ -6,6 +6,12 @@
 #include <string>
 #include <vector>
 
+/** The UTF-8 bytes of a text, as a file holding it has them. */
+inline juce::MemoryBlock utf8Of(const juce::String& text)
+{
+    return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
+}
+
 /** Damages XML text where the reader's checks look, as an attacker would: the declared size of
     "base64:" values (negative, beyond 32 bits, one byte past what the data holds, not a plain
     number) and extra attributes of that kind, and nesting padded with tag-like text inside

@@ -406,8 +406,12 @@ TEST_F(OfflineHostFilesTest, NumbersBeyondTheEditorsRangesAreSavedHeldToThem)
 
 TEST_F(OfflineHostFilesTest, ADamagedSettingsFileIsNamedInOneWarningAndKept)
 {
+    // The settings file is restored afterwards, or the new one kept: it notes that the Init preset
+    // was written once, which later tests rely on.
     const auto settings = plvq::GlobalSettings::getSettingsFile();
     ASSERT_TRUE(settings.getParentDirectory().createDirectory());
+    const auto original = settings.loadFileAsString();
+    const bool hadOne = settings.existsAsFile();
     const juce::String damaged = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                  "<!DOCTYPE PROPERTIES SYSTEM \"/dev/zero\">\n"
                                  "<PROPERTIES><VALUE name=\"guiscale\" val=\"&x;\"/></PROPERTIES>\n";
@@ -425,6 +429,7 @@ TEST_F(OfflineHostFilesTest, ADamagedSettingsFileIsNamedInOneWarningAndKept)
     EXPECT_TRUE(settings.loadFileAsString().contains("guiscale")) << "a new file in its place";
 
     keptAs.deleteFile();
-    settings.deleteFile();
+    if (hadOne)
+        settings.replaceWithText(original);
 }
 } // namespace

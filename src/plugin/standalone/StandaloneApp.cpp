@@ -1,5 +1,6 @@
 #include "plugin/standalone/StandaloneApp.h"
 
+#include "frame/GlobalSettings.h"
 #include "ui/standalone/StandaloneDefaults.h"
 
 namespace plvq
@@ -12,7 +13,7 @@ StandaloneApp::StandaloneApp()
     options.filenameSuffix = ".settings";
     options.osxLibrarySubFolder = "Application Support";
     options.folderName = "~/.config";
-    appProperties.setStorageParameters(options);
+    settings = std::make_unique<SettingsFile>(options.getDefaultFile(), options.millisecondsBeforeSaving);
 }
 
 const juce::String StandaloneApp::getApplicationName()
@@ -27,18 +28,20 @@ const juce::String StandaloneApp::getApplicationVersion()
 
 void StandaloneApp::initialise(const juce::String&)
 {
-    auto* settings = appProperties.getUserSettings();
+    // A damaged file was set aside: the editor says so, with the plug-in's own settings notice.
+    GlobalSettings::addNoticeFor(*settings);
     StandaloneDefaults::applyTo(*settings);
     mainWindow = std::make_unique<StandaloneWindow>(
         getApplicationName(),
-        juce::LookAndFeel::getDefaultLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId), settings);
+        juce::LookAndFeel::getDefaultLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId),
+        settings.get());
     mainWindow->setVisible(true);
 }
 
 void StandaloneApp::shutdown()
 {
     mainWindow = nullptr;
-    appProperties.saveIfNeeded();
+    settings->saveIfNeeded();
 }
 
 void StandaloneApp::systemRequestedQuit()

@@ -211,7 +211,8 @@ private:
         const double reach = std::max({ 1000.0, longestSampleMs, 1.5 * longestEnvelopeMs });
         auto view = params.getChildWithName(idVisRange);
         holdMinMax(view, Bounds::between(-reach, reach));
-        if (view.hasProperty(idMin) && view.hasProperty(idMax) && ! (numberOr(view, idMin, 0.0) < numberOr(view, idMax, 0.0)))
+        if (view.hasProperty(idMin) && view.hasProperty(idMax)
+            && ! (numberOr(view, idMin, 0.0) < numberOr(view, idMax, 0.0)))
         {
             view.setProperty(idMin, 0, nullptr);
             view.setProperty(idMax, 1000, nullptr);

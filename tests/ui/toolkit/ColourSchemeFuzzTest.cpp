@@ -18,11 +18,6 @@ namespace
 constexpr juce::int64 defaultSeed = 0x5c4e3e;
 constexpr int numSchemes = 400;
 
-juce::MemoryBlock utf8Of(const juce::String& text)
-{
-    return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
-}
-
 /** Every key a colour of its own, as a user's scheme file holds them. */
 juce::String fullScheme()
 {

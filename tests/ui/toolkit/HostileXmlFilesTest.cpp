@@ -37,14 +37,6 @@ enum class Content
     typeNamingFifo
 };
 
-juce::String repeated(const juce::String& piece, int count)
-{
-    juce::MemoryOutputStream out;
-    for (int i = 0; i < count; ++i)
-        out << piece;
-    return out.toString();
-}
-
 /** The file as a damaged disk or a hostile sender would make it, with the entry each file holds
     (an unknown entity in it makes JUCE's parser load the external document type). */
 juce::String hostileText(Which which, Content content, const juce::File& fifo)
@@ -56,7 +48,7 @@ juce::String hostileText(Which which, Content content, const juce::File& fifo)
     // Never closed, as a damaged file would be: the parser recurses on every opening tag.
     if (content == Content::nesting)
         return declaration + "<" + root + ">" + (settings ? "<VALUE name=\"guiscale\">" : "")
-               + repeated("<a>", settings ? 150000 : 100000);
+               + juce::String::repeatedString("<a>", settings ? 150000 : 100000);
 
     const auto external = content == Content::typeNamingDevZero ? juce::String("/dev/zero") : fifo.getFullPathName();
     const juce::String entry = settings ? "<VALUE name=\"guiscale\" val=\"&x;\"/>"

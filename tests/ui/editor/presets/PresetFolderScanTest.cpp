@@ -86,7 +86,8 @@ TEST_F(PresetFolderScanTest, LinksLeadingOutOfTheFolderOrBackUpAreNotFollowed)
     // A FIFO named like a preset is not listed; a link to a preset file is.
     const TestFifo fifo(presets.getChildFile("Pipe.thd3preset"));
     ASSERT_TRUE(fifo.isCreated());
-    ASSERT_TRUE(presets.getChildFile("Real/Kept.thd3preset").createSymbolicLink(presets.getChildFile("Linked.thd3preset"), true));
+    const auto kept = presets.getChildFile("Real/Kept.thd3preset");
+    ASSERT_TRUE(kept.createSymbolicLink(presets.getChildFile("Linked.thd3preset"), true));
 
     const PresetFolderScan scan(presets, "*.thd3preset", {});
     EXPECT_EQ(linesOf(scan), juce::StringArray({ "Alias/", "  Inner.thd3preset", "Real/", "  Deeper/",
