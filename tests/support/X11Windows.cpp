@@ -1,6 +1,7 @@
 #include "support/X11Windows.h"
 
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <string>
 
@@ -74,6 +75,16 @@ juce::Image captureWindow(Display* display, Window window)
         }
     XDestroyImage(shot);
     return image;
+}
+
+bool movePointer(Display* display, juce::Point<int> screenPosition)
+{
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    if (XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor) == 0)
+        return false;
+    XTestFakeMotionEvent(display, -1, screenPosition.x, screenPosition.y, CurrentTime);
+    XFlush(display);
+    return true;
 }
 
 void sendClose(Display* display, Window window)

@@ -15,6 +15,11 @@ Window findWindow(Display* display, Window parent, const char* name, int depth);
 /** The window's pixels as an RGB image; an invalid image when the server gives none. */
 juce::Image captureWindow(Display* display, Window window);
 
+/** Moves the pointer to the screen position as a pointing device would (the XTEST extension),
+    so the server sends the windows under it the crossing and motion events of a user's move;
+    false where the server lacks the extension. */
+bool movePointer(Display* display, juce::Point<int> screenPosition);
+
 /** Asks the window to close, as a window manager would (WM_DELETE_WINDOW). */
 void sendClose(Display* display, Window window);
 } // namespace testing_support

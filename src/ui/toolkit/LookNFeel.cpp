@@ -143,31 +143,56 @@ juce::TextLayout LookNFeel::createTooltipLayout (const juce::String& text, juce:
 }
 
 juce::Rectangle<int> LookNFeel::placeTooltip (float layoutWidth, float layoutHeight, juce::Point<int> mouse,
-                                              juce::Rectangle<int> parentArea, float scale)
+                                              juce::Rectangle<int> area, float windowScale)
 {
-    const auto w = (int) (8.0f * scale + layoutWidth);
-    const auto h = (int) (layoutHeight + 6.0f * scale);
+    const auto w = (int) (8.0f + layoutWidth);
+    const auto h = (int) (layoutHeight + 6.0f);
+    const auto pointerRoom = juce::roundToInt (24.0f / windowScale);
 
-    // The horizontal distance to the right of the mouse leaves room for the pointer; it is not scaled.
-    const auto x = mouse.x > parentArea.getCentreX() ? mouse.x - (int) (12.0f * scale) - w : mouse.x + 24;
-    const auto y = mouse.y > parentArea.getCentreY() ? mouse.y - (int) (6.0f * scale) - h
-                                                     : mouse.y + (int) (6.0f * scale);
+    const auto x = mouse.x > area.getCentreX() ? mouse.x - 12 - w : mouse.x + pointerRoom;
+    const auto y = mouse.y > area.getCentreY() ? mouse.y - 6 - h : mouse.y + 6;
 
-    return juce::Rectangle<int> (x, y, w, h).constrainedWithin (parentArea);
+    return juce::Rectangle<int> (x, y, w, h).constrainedWithin (area);
+}
+
+juce::Rectangle<int> LookNFeel::screenAreaInTooltipUnits (juce::Rectangle<int> screenArea, float windowScale)
+{
+    const auto area = screenArea.toFloat() / windowScale;
+    return juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (area.getX()), (int) std::ceil (area.getY()),
+                                                     (int) std::floor (area.getRight()),
+                                                     (int) std::floor (area.getBottom()));
+}
+
+float LookNFeel::getTooltipWindowScale()
+{
+    // As JUCE's TooltipWindow::getDesktopScaleFactor, which has just taken the component under
+    // the main mouse as its own; JUCE converts the mouse position by that over the desktop's scale.
+    auto& desktop = juce::Desktop::getInstance();
+    const auto* under = desktop.getMainMouseSource().getComponentUnderMouse();
+
+    if (under == nullptr)
+        return 1.0f;
+
+    const auto scale = juce::Component::getApproximateScaleFactorForComponent (under) / desktop.getGlobalScaleFactor();
+    return std::isfinite (scale) && scale > 0.0f ? scale : 1.0f;
 }
 
 juce::Rectangle<int> LookNFeel::getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
                                                   juce::Rectangle<int> parentArea)
 {
-    const auto layout = createTooltipLayout (tipText, juce::Colours::black, scaleFactor);
-    return placeTooltip (layout.getWidth(), layout.getHeight(), screenPos, parentArea, scaleFactor);
+    // The product's one tooltip window lives on the desktop: screenPos arrives in its units,
+    // parentArea (the display's user area) in screen units.
+    const auto windowScale = getTooltipWindowScale();
+    const auto layout = createTooltipLayout (tipText, juce::Colours::black, 1.0f);
+    return placeTooltip (layout.getWidth(), layout.getHeight(), screenPos,
+                         screenAreaInTooltipUnits (parentArea, windowScale), windowScale);
 }
 
 void LookNFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
 {
     g.fillAll (findColour (tooltipBackgroundColourId));
 
-    const auto layout = createTooltipLayout (applyLigatures (text), findColour (tooltipTextColourId), scaleFactor);
-    layout.draw (g, { 4.0f * scaleFactor, 0.0f, (float) width, (float) height });
+    const auto layout = createTooltipLayout (applyLigatures (text), findColour (tooltipTextColourId), 1.0f);
+    layout.draw (g, { 4.0f, 0.0f, (float) width, (float) height });
 }
 } // namespace plvq

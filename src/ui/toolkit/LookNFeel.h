@@ -2,7 +2,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -18,7 +17,7 @@ namespace plvq
     header columns and tooltips are drawn with "fi" and "fl" as the ligature characters U+FB01 and
     U+FB02; measuring uses the plain text.
 
-    Message thread only. Sizes are in pixels; scaleFactor is the editor's display scale.
+    Message thread only. Sizes are in pixels.
 */
 class LookNFeel : public juce::LookAndFeel_V3, public juce::ReferenceCountedObject
 {
@@ -37,15 +36,6 @@ public:
 
     LookNFeel();
     ~LookNFeel() override;
-
-    /** The editor's display scale (the scaling wrapper sets it on every resize); tooltips are laid
-        out at it. 1.0 at construction; a factor that is not a positive finite number is ignored. */
-    void setScaleFactor (float newScaleFactor) noexcept
-    {
-        if (std::isfinite (newScaleFactor) && newScaleFactor > 0.0f)
-            scaleFactor = newScaleFactor;
-    }
-    float getScaleFactor() const noexcept { return scaleFactor; }
 
     /** True when both embedded faces could be made; otherwise fonts fall back to JUCE's lookup. */
     bool hasEmbeddedTypefaces() const noexcept { return regularTypeface != nullptr && boldTypeface != nullptr; }
@@ -66,11 +56,22 @@ public:
     /** The tooltip text laid out at 13 × scale px, wrapping by word at the whole part of 250 × scale. */
     static juce::TextLayout createTooltipLayout (const juce::String& text, juce::Colour colour, float scale);
 
-    /** Where a tooltip of the given layout size goes for the mouse position: left of the mouse
-        (12 × scale px away) when the mouse is right of the parent area's centre, else 24 px right of
-        it; above it when below the centre, else below it (6 × scale px), kept within the parent. */
+    /** Where a tooltip of the given layout size goes for the mouse position, in the tooltip
+        window's own units; the window is shown magnified by windowScale (screen pixels per unit).
+        Left of the mouse, 12 units away, when the mouse is right of the area's centre, else 24
+        screen pixels right of it (room for the pointer, which does not grow with the editor);
+        above it when below the centre, else below it, 6 units away; kept within the area. */
     static juce::Rectangle<int> placeTooltip (float layoutWidth, float layoutHeight, juce::Point<int> mouse,
-                                              juce::Rectangle<int> parentArea, float scale);
+                                              juce::Rectangle<int> area, float windowScale);
+
+    /** The largest whole rectangle inside a screen area, in the units of a tooltip window shown
+        magnified by windowScale. */
+    static juce::Rectangle<int> screenAreaInTooltipUnits (juce::Rectangle<int> screenArea, float windowScale);
+
+    /** The magnification JUCE gives a tooltip window on the desktop: the scale of the component
+        under the mouse (the scaling wrapper's and the host's transforms), relative to the
+        desktop's own scale; 1 with nothing under the mouse. */
+    static float getTooltipWindowScale();
 
     // Fonts.
     juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override;
@@ -81,7 +82,9 @@ public:
     juce::Font getTabButtonFont (juce::TabBarButton&, float height) override;
     juce::Label* createSliderTextBox (juce::Slider&) override;
 
-    // Tooltips.
+    // Tooltips. JUCE draws the tooltip window magnified by the scale of the component under the
+    // mouse, so the tip is laid out and drawn in the window's own units, at 13 px; placing it
+    // converts the screen area JUCE hands over into those units (the mouse position comes in them).
     juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
                                            juce::Rectangle<int> parentArea) override;
     void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
@@ -144,7 +147,6 @@ public:
 
 private:
     std::unique_ptr<juce::Drawable> folderImage;
-    float scaleFactor = 1.0f;
     juce::Typeface::Ptr regularTypeface;
     juce::Typeface::Ptr boldTypeface;
 

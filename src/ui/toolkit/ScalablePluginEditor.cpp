@@ -1,10 +1,7 @@
 #include "ui/toolkit/ScalablePluginEditor.h"
 
 #include "frame/LibraryKeys.h"
-#include "ui/toolkit/LookNFeel.h"
 #include "ui/toolkit/services/XConnectionErrors.h"
-
-#include <cmath>
 
 namespace plvq
 {
@@ -96,21 +93,6 @@ void ScalablePluginEditor::resized()
     if (innerEditor == nullptr)
         return;
     innerEditor->setTransform(juce::AffineTransform::scale(getCurrentScale()));
-    updateTooltipScale();
-}
-
-void ScalablePluginEditor::setScaleFactor(float newScale)
-{
-    juce::AudioProcessorEditor::setScaleFactor(newScale);
-    hostScaleFactor = std::isfinite(newScale) && newScale > 0.0f ? newScale : 1.0f;
-    updateTooltipScale();
-}
-
-void ScalablePluginEditor::updateTooltipScale()
-{
-    // Tooltips are windows of their own, outside both transforms: they take the product of the two.
-    if (auto* laf = dynamic_cast<LookNFeel*>(&juce::LookAndFeel::getDefaultLookAndFeel()))
-        laf->setScaleFactor(getCurrentScale() * hostScaleFactor);
 }
 
 float ScalablePluginEditor::getCurrentScale() const

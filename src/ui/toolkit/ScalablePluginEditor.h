@@ -17,7 +17,8 @@ namespace plvq
     Factors outside 0.25 to 8 (and a missing, non-numeric or zero setting) give 100 %. A host that
     scales the editor itself (JUCE calls setScaleFactor under VST3 and LV2) sets a transform on
     this wrapper; the wrapper's own size and its child's transform stay in the wrapper's units,
-    so the two compose, and the tooltip scale takes both.
+    so the two compose. Tooltips take both from JUCE, which shows the tooltip window at the scale
+    of the component under the mouse.
 
     Message thread only. */
 class ScalablePluginEditor : public juce::AudioProcessorEditor,
@@ -44,8 +45,6 @@ public:
     juce::AudioProcessorEditor* getInnerEditor() const noexcept { return innerEditor.get(); }
     /** The factor in use, 0.25 to 8. */
     float getGuiScaleFactor() const noexcept { return scaleFactor; }
-    /** The host's own factor (1 unless the host set one). */
-    float getHostScaleFactor() const noexcept { return hostScaleFactor; }
 
     /** The factor a "guiscale" value stands for: 1.0 when missing, not a number or outside
         25 to 800 percent. */
@@ -57,7 +56,6 @@ public:
     void paint(juce::Graphics&) override {}
     void resized() override;
     void parentHierarchyChanged() override;
-    void setScaleFactor(float newScale) override;
 
     void valueTreePropertyChanged(juce::ValueTree& tree, const juce::Identifier& property) override;
     void valueTreeChildAdded(juce::ValueTree&, juce::ValueTree&) override {}
@@ -73,15 +71,12 @@ private:
     void setScaledSize();
     /** The product editor's transform: the wrapper's width over the unscaled width. */
     float getCurrentScale() const;
-    /** The shared look-and-feel lays tooltips out at the wrapper's scale times the host's. */
-    void updateTooltipScale();
 
     juce::ValueTree globalParams;
     std::unique_ptr<juce::AudioProcessorEditor> innerEditor;
     int baseWidth = 0;
     int baseHeight = 0;
     float scaleFactor = 0.0f;
-    float hostScaleFactor = 1.0f;
     EditorFactory pendingEditor;
     /** The millisecond counter at construction, which the re-assert waits out. */
     juce::uint32 openedAtMs = 0;

@@ -295,34 +295,43 @@ TEST (TooltipLayout, FontAndWrapWidthFollowTheScale)
     }
 }
 
-TEST (TooltipPlacement, SideOfTheMouseByHalfOfTheParentArea)
+TEST (TooltipPlacement, SideOfTheMouseByHalfOfTheScreenInTheWindowsUnits)
 {
+    // JUCE hands the tooltip window the mouse in its own units (screen pixels over its scale) and
+    // the screen area in screen pixels; the window is drawn magnified by its scale.
     const juce::Rectangle<int> screen { 100, 50, 1000, 800 }; // centre (600, 450)
+    EXPECT_EQ (plvq::LookNFeel::screenAreaInTooltipUnits (screen, 2.0f), juce::Rectangle<int> (50, 25, 500, 400));
+    EXPECT_EQ (plvq::LookNFeel::screenAreaInTooltipUnits (screen, 1.5f), juce::Rectangle<int> (67, 34, 666, 532));
 
     struct Case
     {
         float scale;
         juce::Point<int> mouse;
-        juce::Rectangle<int> parent;
+        juce::Rectangle<int> screen;
         juce::Rectangle<int> expected;
     };
 
-    // Layout 100 × 20: the tooltip is 108 × 26 at scale 1 and 116 × 32 at scale 2.
+    // Layout 100 × 20: the tooltip is 108 × 26 units at every scale.
     const Case cases[] = {
         { 1.0f, { 300, 200 }, screen, { 324, 206, 108, 26 } },           // upper left: right of and below the mouse
         { 1.0f, { 800, 200 }, screen, { 800 - 12 - 108, 206, 108, 26 } }, // right half: left of the mouse
         { 1.0f, { 300, 700 }, screen, { 324, 700 - 6 - 26, 108, 26 } },   // lower half: above the mouse
         { 1.0f, { 600, 450 }, screen, { 624, 456, 108, 26 } },           // the centre counts as left and upper
-        { 2.0f, { 800, 700 }, screen, { 800 - 24 - 116, 700 - 12 - 32, 116, 32 } },
-        { 2.0f, { 300, 200 }, screen, { 324, 212, 116, 32 } },           // 24 px to the right at any scale
-        { 1.5f, { 300, 200 }, screen, { 324, 209, 112, 29 } },           // 8 × 1.5 + 100, 20 + 6 × 1.5
-        { 1.0f, { 90, 40 }, { 0, 0, 200, 100 }, { 92, 46, 108, 26 } },   // moved back inside the parent
-        { 1.0f, { 10, 5 }, { 0, 0, 100, 20 }, { 0, 0, 100, 20 } },       // shrunk to the parent
+        { 2.0f, { 400, 350 }, screen, { 400 - 12 - 108, 350 - 6 - 26, 108, 26 } }, // screen (800, 700)
+        { 2.0f, { 150, 100 }, screen, { 150 + 12, 106, 108, 26 } },      // 24 screen pixels to the right
+        { 1.5f, { 200, 133 }, screen, { 200 + 16, 139, 108, 26 } },
+        { 2.0f, { 545, 30 }, screen, { 545 - 12 - 108, 36, 108, 26 } },  // screen (1090, 60): near the right edge
+        { 3.0f, { 423, 338 }, { 0, 0, 1280, 1024 }, { 303, 306, 108, 26 } }, // the lower right corner at 300 %
+        { 1.0f, { 90, 40 }, { 0, 0, 200, 100 }, { 92, 46, 108, 26 } },   // moved back inside the screen
+        { 1.0f, { 10, 5 }, { 0, 0, 100, 20 }, { 0, 0, 100, 20 } },       // shrunk to the screen
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (plvq::LookNFeel::placeTooltip (100.0f, 20.0f, c.mouse, c.parent, c.scale), c.expected)
+    {
+        const auto area = plvq::LookNFeel::screenAreaInTooltipUnits (c.screen, c.scale);
+        EXPECT_EQ (plvq::LookNFeel::placeTooltip (100.0f, 20.0f, c.mouse, area, c.scale), c.expected)
             << c.scale << " " << c.mouse.toString();
+    }
 }
 
 TEST_F (LookNFeelTest, TooltipDrawnAtScaleOneAndTwo)
@@ -332,40 +341,37 @@ TEST_F (LookNFeelTest, TooltipDrawnAtScaleOneAndTwo)
     lookAndFeel->setColour (plvq::LookNFeel::tooltipBackgroundColourId, background);
     lookAndFeel->setColour (plvq::LookNFeel::tooltipTextColourId, text);
 
+    // Nothing under the mouse here: the window's units are screen pixels.
     const juce::Rectangle<int> screen { 0, 0, 1600, 1200 };
     const juce::String tip { "**Bold** and plain" };
-    juce::Rectangle<int> boundsAtOne;
+    const auto bounds = lookAndFeel->getTooltipBounds (tip, { 200, 200 }, screen);
+    EXPECT_EQ (bounds.getPosition(), juce::Point<int> (224, 206));
 
-    for (const auto scale : { 1.0f, 2.0f })
+    // The window's peer magnifies its drawing as the scaling wrapper and the host ask.
+    for (const auto scale : { 1, 2 })
     {
-        lookAndFeel->setScaleFactor (scale);
-        const auto bounds = lookAndFeel->getTooltipBounds (tip, { 200, 200 }, screen);
-        EXPECT_EQ (bounds.getPosition(), juce::Point<int> (224, 200 + (int) (6.0f * scale)));
-
-        if (scale == 1.0f)
-            boundsAtOne = bounds;
-        else
-            EXPECT_NEAR (bounds.getHeight(), 2 * boundsAtOne.getHeight(), 2);
-
-        const auto image = draw (bounds.getWidth(), bounds.getHeight(), [&] (juce::Graphics& g)
-                                 { lookAndFeel->drawTooltip (g, tip, bounds.getWidth(), bounds.getHeight()); });
+        const auto image = draw (bounds.getWidth() * scale, bounds.getHeight() * scale, [&] (juce::Graphics& g)
+                                 {
+                                     g.addTransform (juce::AffineTransform::scale ((float) scale));
+                                     lookAndFeel->drawTooltip (g, tip, bounds.getWidth(), bounds.getHeight());
+                                 });
+        const auto right = image.getWidth() - 1;
+        const auto bottom = image.getHeight() - 1;
 
         // Background everywhere round the text, no outline; the text in its own colour.
-        for (const auto& corner : { juce::Point<int> (0, 0), juce::Point<int> (bounds.getWidth() - 1, 0),
-                                    juce::Point<int> (0, bounds.getHeight() - 1),
-                                    juce::Point<int> (bounds.getWidth() - 1, bounds.getHeight() - 1) })
+        for (const auto& corner : { juce::Point<int> (0, 0), juce::Point<int> (right, 0), juce::Point<int> (0, bottom),
+                                    juce::Point<int> (right, bottom) })
             EXPECT_EQ (image.getPixelAt (corner.x, corner.y), background) << scale;
 
         EXPECT_GT (countPixels (image, text), 0) << scale;
 
-        // The text starts 4 × scale px in: the columns before it are background only.
-        for (int x = 0; x < (int) (4.0f * scale); ++x)
-            for (int y = 0; y < bounds.getHeight(); ++y)
+        // The text starts 4 units in: the columns before it are background only.
+        for (int x = 0; x < 4 * scale; ++x)
+            for (int y = 0; y < image.getHeight(); ++y)
                 ASSERT_EQ (image.getPixelAt (x, y), background) << x << "," << y << " at scale " << scale;
     }
 
     // The bold run is drawn with more ink than the same word plain.
-    lookAndFeel->setScaleFactor (1.0f);
     const auto ink = [this, text] (const juce::String& tipText)
     {
         return countPixels (draw (200, 30, [&] (juce::Graphics& g) { lookAndFeel->drawTooltip (g, tipText, 200, 30); }),

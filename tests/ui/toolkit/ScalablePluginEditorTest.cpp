@@ -1,7 +1,6 @@
 #include "support/MessageLoop.h"
 #include "ui/support/EditorTestSupport.h"
 #include "ui/support/UiTestFixture.h"
-#include "ui/toolkit/LookNFeel.h"
 #include "ui/toolkit/ScalablePluginEditor.h"
 
 #include <cmath>
@@ -142,12 +141,10 @@ TEST_F(ScalablePluginEditorTest, ComposesWithTheHostsOwnScale)
         const auto corner = hostWindow.getLocalPoint(wrapper.getInnerEditor(), juce::Point<float>(640.0f, 270.0f));
         EXPECT_NEAR(corner.x, 960.0f * host, 0.01f);
         EXPECT_NEAR(corner.y, 405.0f * host, 0.01f);
-        EXPECT_FLOAT_EQ(plvq::PluginEditor::getSharedLookAndFeel()->getScaleFactor(), 1.5f * host);
 
         setGuiScale(200.0); // a later change keeps the host's transform
         const auto after = hostWindow.getLocalPoint(wrapper.getInnerEditor(), juce::Point<float>(640.0f, 270.0f));
         EXPECT_NEAR(after.x, 1280.0f * host, 0.01f);
-        EXPECT_FLOAT_EQ(plvq::PluginEditor::getSharedLookAndFeel()->getScaleFactor(), 2.0f * host);
         hostWindow.removeChildComponent(&wrapper);
     }
 }
