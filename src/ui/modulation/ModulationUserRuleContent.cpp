@@ -121,8 +121,9 @@ void ModulationUserRuleContent::rebuildRules()
                     break;
                 column->multiValueTreePropertyChanged(column->ruleTrees, changed, *property);
             }
-            if (alive != nullptr)
-                column->addMouseListener(this, true);
+            // The row does not listen to the columns' mouse events: a wheel move that a knob takes
+            // would reach the viewport through the row as well, and one that bubbles up would
+            // reach it twice. The moves the widgets leave go up to the viewport through their parents.
         }
         if (! rebuildAgain)
             layOutColumns();

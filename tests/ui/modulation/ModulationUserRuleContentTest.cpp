@@ -1,8 +1,10 @@
 #include "frame/ColourKeys.h"
+#include "generator/modulation/ModulationIds.h"
 #include "ui/modulation/ModulationPageFixture.h"
 #include "ui/modulation/ModulationUserRule.h"
 #include "ui/support/ComponentImages.h"
 #include "ui/support/UndoSnapshot.h"
+#include "support/MessageLoop.h"
 
 using namespace plvq;
 using testing_support::ModulationPageTest;
@@ -229,5 +231,105 @@ TEST_F(ModulationRowTest, HintShowsOnlyWhileNoLayerHasARule)
     EXPECT_GT(hintPixels(), 20);
     row().addRule(1001);
     EXPECT_EQ(hintPixels(), 0);
+}
+/** The page in a real window (under Xvfb only), so that wheel moves take JUCE's own way from the
+    window to the widget under the pointer and on through its parents and mouse listeners. */
+class DisplayModulationRowTest : public ModulationPageTest
+{
+};
+
+TEST_F(DisplayModulationRowTest, WheelScrollsTheRowOncePerMoveWhereverThePointerIs)
+{
+    makePage({ 5, 5 });
+    // The first rule of both layers takes the gain from the level: its knobs are enabled; those of
+    // the other rules (no source, no target) are not.
+    for (int layer = 0; layer < 2; ++layer)
+    {
+        rule(layer, 0).setProperty(idSource, modulationsource::levelAbsolute, nullptr);
+        rule(layer, 0).setProperty(plvq::idTarget, modulationtarget::gain, nullptr);
+    }
+    editor->addToDesktop(0);
+    editor->setVisible(true);
+    ASSERT_TRUE(testing_support::runMessageLoopUntil([this] { return editor->isShowing(); }, 5000));
+    auto& viewport = page().getRuleViewport();
+    ASSERT_GT(row().getWidth(), viewport.getViewWidth());
+    juce::ModifierKeys::currentModifiers = {};
+
+    auto& column = *row().getColumn(0);
+    auto& knob = column.getMinKnob();
+    auto& disabledKnob = row().getColumn(1)->getMinKnob();
+    ASSERT_TRUE(knob.isEnabled());
+    ASSERT_FALSE(disabledKnob.isEnabled());
+    enum Where
+    {
+        caption,
+        sourceBox,
+        knobOfTheColumn,
+        disabledKnobOfTheNextColumn,
+        rowBetweenColumns,
+    };
+    struct Case
+    {
+        const char* what;
+        Where where;
+        juce::MouseWheelDetails wheel;
+        bool rowJustScrolled;
+        int scrolled; // pixels; one move is 0.5 x 14 x 16
+        bool knobTurns;
+    };
+    const auto wheelOf = [](float deltaX, float deltaY)
+    {
+        juce::MouseWheelDetails details {};
+        details.deltaX = deltaX;
+        details.deltaY = deltaY;
+        return details;
+    };
+    const auto sideways = wheelOf(-0.5f, 0.0f);
+    const auto vertical = wheelOf(0.0f, -0.5f);
+    const Case cases[] = {
+        { "sideways over a caption", caption, sideways, false, 112, false },
+        { "vertical over a caption", caption, vertical, false, 112, false },
+        { "sideways over a choice box", sourceBox, sideways, false, 112, false },
+        { "vertical over a choice box", sourceBox, vertical, false, 112, false },
+        { "sideways over the row", rowBetweenColumns, sideways, false, 112, false },
+        { "vertical over the row", rowBetweenColumns, vertical, false, 112, false },
+        { "sideways over a knob", knobOfTheColumn, sideways, false, 112, false },
+        { "vertical over a knob", knobOfTheColumn, vertical, false, 0, true },
+        { "vertical over a knob the row slid under the pointer", knobOfTheColumn, vertical, true, 112, false },
+        { "vertical over a disabled knob", disabledKnobOfTheNextColumn, vertical, false, 112, false },
+    };
+    auto time = juce::Time::currentTimeMillis();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        viewport.setViewPosition(0, 0);
+        viewport.lastHorizontalWheelTime = c.rowJustScrolled ? juce::Time::currentTimeMillis() : 0;
+        const auto knobValue = knob.getValue();
+        const auto centreOf = [this](juce::Component& widget)
+        { return editor->getLocalArea(&widget, widget.getLocalBounds()).getCentre(); };
+        const auto target = [&]() -> juce::Point<int>
+        {
+            switch (c.where)
+            {
+            case caption:
+                return centreOf(column.getMinCaption());
+            case sourceBox:
+                return centreOf(column.getSourceCombo());
+            case knobOfTheColumn:
+                return centreOf(knob);
+            case disabledKnobOfTheNextColumn:
+                return centreOf(disabledKnob);
+            case rowBetweenColumns:
+                break;
+            }
+            return editor->getLocalPoint(&row(), juce::Point<int>(column.getRight() + 1, column.getHeight() / 2));
+        }();
+        time += 100;
+        editor->getPeer()->handleMouseWheel(juce::MouseInputSource::InputSourceType::mouse, target.toFloat(), time,
+                                            c.wheel);
+        EXPECT_EQ(viewport.getViewPositionX(), c.scrolled);
+        EXPECT_EQ(knob.getValue() != knobValue, c.knobTurns);
+    }
+    editor->removeFromDesktop();
 }
 } // namespace

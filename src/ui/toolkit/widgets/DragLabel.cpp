@@ -101,12 +101,7 @@ void DragLabel::mouseDoubleClick(const juce::MouseEvent& event)
 
 void DragLabel::mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
 {
-    if (! isEnabled() || ! ValueGestures::acceptsWheel(*this, event, wheel, lastWheelTime))
-        return;
-    const double value = getValue();
-    const double delta = ValueGestures::wheelDelta(*this, wheel, event.mods.isCtrlDown());
-    if (delta != 0.0)
-        setValue(snapValue(value + delta, notDragging), juce::sendNotificationSync);
+    ValueGestures::moveByWheel(*this, event, wheel, lastWheelTime);
 }
 
 double DragLabel::snapValue(double attemptedValue, juce::Slider::DragMode)

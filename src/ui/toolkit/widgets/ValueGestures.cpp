@@ -59,16 +59,39 @@ double ValueGestures::wheelDelta(juce::Slider& slider, const juce::MouseWheelDet
     return delta;
 }
 
-bool ValueGestures::acceptsWheel(const juce::Component& component, const juce::MouseEvent& event,
-                                 const juce::MouseWheelDetails& wheel, juce::Time& lastWheelTime)
+ValueGestures::WheelUse ValueGestures::useOfWheel(const juce::Component& component, const juce::MouseEvent& event,
+                                                  const juce::MouseWheelDetails& wheel, juce::Time& lastWheelTime)
 {
     if (event.eventTime == lastWheelTime)
-        return false; // the same wheel event delivered twice
+        return WheelUse::drop; // the same wheel event delivered twice
     lastWheelTime = event.eventTime;
+    if (event.mods.isAnyMouseButtonDown())
+        return WheelUse::drop;
+    if (! component.isEnabled())
+        return WheelUse::handOn;
     if (std::abs(wheel.deltaX) > std::abs(wheel.deltaY))
-        return false; // sideways movement belongs to enclosing viewports
+        return WheelUse::handOn; // sideways movement belongs to enclosing viewports
     if (isWheelPausedBySidewaysScroll(component))
-        return false;
-    return ! event.mods.isAnyMouseButtonDown();
+        return WheelUse::handOn; // the row is scrolling: this control only slid under the pointer
+    return WheelUse::apply;
+}
+
+void ValueGestures::moveByWheel(juce::Slider& slider, const juce::MouseEvent& event,
+                                const juce::MouseWheelDetails& wheel, juce::Time& lastWheelTime)
+{
+    switch (useOfWheel(slider, event, wheel, lastWheelTime))
+    {
+    case WheelUse::drop:
+        return;
+    case WheelUse::handOn:
+        slider.juce::Component::mouseWheelMove(event, wheel);
+        return;
+    case WheelUse::apply:
+        break;
+    }
+    const double value = slider.getValue();
+    const double delta = wheelDelta(slider, wheel, event.mods.isCtrlDown());
+    if (delta != 0.0)
+        slider.setValue(slider.snapValue(value + delta, juce::Slider::notDragging), juce::sendNotificationSync);
 }
 } // namespace plvq

@@ -20,7 +20,7 @@ struct ValueGestures
     static constexpr float fineDragFactor = 0.1f;
     static constexpr double wheelPerUnit = 0.15;
     static constexpr double fineWheelFactor = 0.05;
-    /** How long after a sideways scroll of an enclosing row viewport the wheel is ignored. */
+    /** How long after a sideways scroll of an enclosing row viewport the wheel goes on to the row. */
     static constexpr double wheelPauseSeconds = 0.3;
 
     /** The drag value's change for a move from one mouse position to the next: (dx - dy) pixels,
@@ -42,9 +42,25 @@ struct ValueGestures
         and scaled by 0.05 with Ctrl. */
     static double wheelDelta(juce::Slider& slider, const juce::MouseWheelDetails& wheel, bool fine);
 
-    /** Whether the wheel event is one the knob or drag label takes: a new time stamp (which it
-        then stores), mostly vertical, no sideways-scroll pause, no mouse button held. */
-    static bool acceptsWheel(const juce::Component& component, const juce::MouseEvent& event,
-                             const juce::MouseWheelDetails& wheel, juce::Time& lastWheelTime);
+    /** What the knob or drag label does with a wheel event. */
+    enum class WheelUse
+    {
+        apply,  ///< moves the value
+        handOn, ///< goes to the parent, as JUCE's slider hands on what it does not use
+        drop,   ///< a repeat of the event last seen, or a move while a mouse button is held
+    };
+
+    /** The use of a wheel event: dropped when its time stamp is the one last seen (otherwise
+        stored) or a mouse button is held; handed on when the control is disabled, the move is
+        mostly sideways or an enclosing row is in its sideways-scroll pause, so that the row's
+        viewport scrolls over the control as over the rest of the row; applied otherwise. */
+    static WheelUse useOfWheel(const juce::Component& component, const juce::MouseEvent& event,
+                               const juce::MouseWheelDetails& wheel, juce::Time& lastWheelTime);
+
+    /** The wheel handler of the knob and the drag label: applies the move through the slider's
+        snapValue with a synchronous notification, hands it to the slider's parent or drops it, as
+        useOfWheel says. */
+    static void moveByWheel(juce::Slider& slider, const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel,
+                            juce::Time& lastWheelTime);
 };
 } // namespace plvq

@@ -1,7 +1,5 @@
 #include "ui/toolkit/widgets/ViewportHorizontalWheelTimer.h"
 
-#include <cmath>
-
 namespace plvq
 {
 ViewportHorizontalWheelTimer::ViewportHorizontalWheelTimer(const juce::String& name) : juce::Viewport(name) {}
@@ -10,12 +8,13 @@ ViewportHorizontalWheelTimer::~ViewportHorizontalWheelTimer() = default;
 
 void ViewportHorizontalWheelTimer::mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
 {
+    if (event.eventTime == lastWheelEventTime)
+        return; // the same move again, by another path
+    lastWheelEventTime = event.eventTime;
+
     if (auto* viewed = getViewedComponent())
         if (viewed->getX() >= 0 && viewed->getRight() <= getWidth())
             return; // the whole row is in view: nothing to scroll
-
-    if (std::abs(wheel.deltaY) >= std::abs(wheel.deltaX))
-        return;
 
     lastHorizontalWheelTime = juce::Time::currentTimeMillis();
 

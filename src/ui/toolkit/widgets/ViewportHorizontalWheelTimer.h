@@ -7,9 +7,12 @@
 namespace plvq
 {
 /** A viewport that scrolls its row sideways with the wheel and remembers when it last did, so
-    that the knobs and drag labels sliding under the pointer during such a scroll can ignore the
-    wheel for a moment (see ValueGestures::isWheelPausedBySidewaysScroll). Vertical wheel moves
-    are swallowed: they never scroll the row and are not passed on.
+    that the knobs and drag labels sliding under the pointer during such a scroll hand the wheel
+    on for a moment instead of taking it (see ValueGestures::isWheelPausedBySidewaysScroll).
+    Having only its horizontal bar, it scrolls sideways by the ordinary vertical wheel too, as
+    JUCE's viewport does (most mice on Linux send vertical moves only). A move reaches it by more
+    than one path (passed up through the parents of the widget under the pointer and to the mouse
+    listeners of the row); it scrolls once per move wherever the pointer is.
 
     Message thread only. Times are milliseconds since 1 January 1970 by the system clock. */
 class ViewportHorizontalWheelTimer : public juce::Viewport
@@ -20,10 +23,13 @@ public:
 
     void mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
 
-    /** When the last wheel move taken as horizontal arrived; 0 before the first. */
+    /** When the last wheel move taken as a scroll of the row arrived; 0 before the first. */
     std::int64_t lastHorizontalWheelTime = 0;
 
 private:
+    /** The time stamp of the last wheel event seen, which a repeat of it carries too. */
+    juce::Time lastWheelEventTime;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ViewportHorizontalWheelTimer)
 };
 } // namespace plvq

@@ -85,12 +85,7 @@ void vqKnob::mouseDoubleClick(const juce::MouseEvent&)
 
 void vqKnob::mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
 {
-    if (! isEnabled() || ! plvq::ValueGestures::acceptsWheel(*this, event, wheel, lastWheelTime))
-        return;
-    const double value = getValue();
-    const double delta = plvq::ValueGestures::wheelDelta(*this, wheel, event.mods.isCtrlDown());
-    if (delta != 0.0)
-        setValue(snapValue(value + delta, notDragging), juce::sendNotificationSync);
+    plvq::ValueGestures::moveByWheel(*this, event, wheel, lastWheelTime);
 }
 
 double vqKnob::snapValue(double attemptedValue, juce::Slider::DragMode)

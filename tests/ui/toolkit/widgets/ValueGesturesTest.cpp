@@ -11,6 +11,13 @@ namespace
 using testing_support::MouseInput;
 using testing_support::ScopedModifiers;
 
+/** A parent that counts the wheel moves handed to it. */
+struct WheelCountingHolder : juce::Component
+{
+    void mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails&) override { ++wheelMoves; }
+    int wheelMoves = 0;
+};
+
 template <typename Control>
 class ValueGesturesTest : public testing_support::WidgetTest
 {
@@ -26,7 +33,7 @@ protected:
 
     ~ValueGesturesTest() override { holder.removeAllChildren(); }
 
-    juce::Component holder;
+    WheelCountingHolder holder;
     Control control { "gain" };
     MouseInput mouse { control };
 };
@@ -116,6 +123,43 @@ TYPED_TEST(ValueGesturesTest, WheelMovesFifteenHundredthsPerUnit)
     EXPECT_NEAR(this->control.getValue(), 0.515, 1e-9);
 }
 
+// What the control does not take goes to its parent, as JUCE's slider hands it on, so that a
+// viewport around the control scrolls when the pointer is over it.
+TYPED_TEST(ValueGesturesTest, WheelMovesItDoesNotTakeGoToTheParent)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<juce::MouseWheelDetails> moves; // one time stamp for all
+        juce::ModifierKeys keys;
+        bool enabled;
+        double expected;
+        int handedOn;
+    };
+    const Case cases[] = {
+        { "vertical", { wheelOf(0, 0.1f) }, {}, true, 0.515, 0 },
+        { "sideways", { wheelOf(-0.3f, 0) }, {}, true, 0.5, 1 },
+        { "mostly sideways", { wheelOf(0.2f, 0.1f) }, {}, true, 0.5, 1 },
+        { "sideways, delivered twice", { wheelOf(-0.3f, 0), wheelOf(-0.3f, 0) }, {}, true, 0.5, 1 },
+        { "vertical on a disabled control", { wheelOf(0, 0.1f) }, {}, false, 0.5, 1 },
+        { "button held", { wheelOf(0.3f, 0.1f) }, juce::ModifierKeys::leftButtonModifier, true, 0.5, 0 },
+    };
+    auto time = juce::Time::getCurrentTime();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        this->control.setValue(0.5, juce::dontSendNotification);
+        this->holder.wheelMoves = 0;
+        this->control.setEnabled(c.enabled);
+        time += juce::RelativeTime::milliseconds(10);
+        for (const auto& move : c.moves)
+            this->mouse.wheel({ 20, 20 }, move, time, c.keys);
+        EXPECT_NEAR(this->control.getValue(), c.expected, 1e-9);
+        EXPECT_EQ(this->holder.wheelMoves, c.handedOn);
+    }
+    this->control.setEnabled(true);
+}
+
 TYPED_TEST(ValueGesturesTest, WheelNotifiesAtOnceADragOnlyThroughTheMessageLoop)
 {
     Counter counter;
@@ -177,46 +221,76 @@ TYPED_TEST(ValueGesturesTest, WheelRestsForAMomentAfterASidewaysScrollOfTheRow)
     plvq::ViewportHorizontalWheelTimer viewport("rules");
     juce::Component row;
     viewport.setBounds(0, 0, 100, 100);
+    viewport.setScrollBarsShown(false, true, false, false); // as the modulation page's rule row
     row.setSize(300, 90);
     viewport.setViewedComponent(&row, false);
     row.addAndMakeVisible(this->control);
 
+    // Within the pause the move scrolls the row on, as over any other part of it.
     auto time = juce::Time::getCurrentTime();
     for (auto [sinceMs, moves] : { std::pair { 200, false }, std::pair { 350, true } })
     {
         SCOPED_TRACE(sinceMs);
         this->control.setValue(0.5, juce::dontSendNotification);
+        viewport.setViewPosition(0, 0);
         viewport.lastHorizontalWheelTime = juce::Time::currentTimeMillis() - sinceMs;
         time += juce::RelativeTime::milliseconds(10);
-        this->mouse.wheel({ 20, 20 }, wheelOf(0, 0.1f), time);
+        this->mouse.wheel({ 20, 20 }, wheelOf(0, -0.1f), time);
         EXPECT_EQ(this->control.getValue() != 0.5, moves);
+        EXPECT_EQ(viewport.getViewPositionX() != 0, ! moves);
     }
     row.removeAllChildren();
     viewport.setViewedComponent(nullptr, false);
 }
 
-// The viewport notes only the wheel moves it takes as sideways scrolls of a row wider than itself.
-TEST(ViewportHorizontalWheelTimer, NotesSidewaysScrollsOnly)
+// The viewport scrolls its row sideways by either wheel, once per move however many paths bring
+// it, and notes the moves it takes as scrolls of a row wider than itself.
+TEST(ViewportHorizontalWheelTimer, ScrollsSidewaysByEitherWheelOncePerMove)
 {
     plvq::ViewportHorizontalWheelTimer viewport("rules");
     juce::Component row;
     viewport.setBounds(0, 0, 100, 100);
+    viewport.setScrollBarsShown(false, true, false, false);
     viewport.setViewedComponent(&row, false);
     MouseInput mouse(viewport);
+    auto time = juce::Time::getCurrentTime();
+    const auto next = [&time]
+    {
+        time += juce::RelativeTime::milliseconds(10);
+        return time;
+    };
 
     row.setSize(80, 90); // fits: nothing to scroll
-    mouse.wheel({ 10, 10 }, wheelOf(0.5f, 0), juce::Time::getCurrentTime());
+    mouse.wheel({ 10, 10 }, wheelOf(0.5f, 0), next());
     EXPECT_EQ(viewport.lastHorizontalWheelTime, 0);
 
     row.setSize(300, 90);
-    mouse.wheel({ 10, 10 }, wheelOf(0.2f, 0.2f), juce::Time::getCurrentTime());
-    EXPECT_EQ(viewport.lastHorizontalWheelTime, 0); // vertical at least as large: swallowed
-    EXPECT_EQ(viewport.getViewPositionX(), 0);
-
-    const auto before = juce::Time::currentTimeMillis();
-    mouse.wheel({ 10, 10 }, wheelOf(-0.5f, 0), juce::Time::getCurrentTime());
-    EXPECT_GE(viewport.lastHorizontalWheelTime, before);
-    EXPECT_GT(viewport.getViewPositionX(), 0);
+    struct Case
+    {
+        const char* what;
+        juce::MouseWheelDetails wheel;
+        int deliveries;
+    };
+    const Case cases[] = {
+        { "sideways", wheelOf(-0.1f, 0), 1 },
+        { "vertical", wheelOf(0, -0.1f), 1 },
+        { "sideways, delivered twice", wheelOf(-0.1f, 0), 2 },
+        { "vertical, delivered three times", wheelOf(0, -0.1f), 3 },
+    };
+    // As JUCE's viewport: 14 × 16 px per wheel unit.
+    const int step = juce::roundToInt(0.1f * 14.0f * 16.0f);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        viewport.setViewPosition(0, 0);
+        viewport.lastHorizontalWheelTime = 0;
+        const auto before = juce::Time::currentTimeMillis();
+        const auto stamp = next();
+        for (int i = 0; i < c.deliveries; ++i)
+            mouse.wheel({ 10, 10 }, c.wheel, stamp);
+        EXPECT_EQ(viewport.getViewPositionX(), step);
+        EXPECT_GE(viewport.lastHorizontalWheelTime, before);
+    }
     viewport.setViewedComponent(nullptr, false);
 }
 } // namespace
