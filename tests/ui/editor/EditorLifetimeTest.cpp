@@ -12,6 +12,7 @@
 #include "ui/layers/SampleGroupPane.h"
 #include "ui/modulation/EnvEditorSection.h"
 #include "ui/modulation/EnvelopeEditor.h"
+#include "ui/modulation/ModulationUserRuleContent.h"
 #include "ui/sound/SamplePane.h"
 #include "ui/sound/SampleValueAxis.h"
 #include "ui/sound/SampleWaveformDisplay.h"
@@ -429,7 +430,11 @@ public:
     {
         wrapper = open(*processor);
         wrapper->setTopLeftPosition(0, 0);
-        wrapper->addToDesktop(juce::ComponentPeer::windowHasTitleBar);
+        // As the plug-in wrappers put the editor into the host's window: without a native title
+        // bar. JUCE closes every popup menu when a window with one is reconfigured (its title bar
+        // might be being dragged), and the configure events of a window that has just opened
+        // arrive late under load, after a menu opened from it.
+        wrapper->addToDesktop(0);
         wrapper->setVisible(true);
         wrapper->toFront(true);
         ASSERT_TRUE(testing_support::runMessageLoopUntil([this] { return editor().isShowing(); }, 5000));
@@ -463,10 +468,15 @@ public:
         testing_support::runMessageLoopFor(20);
     }
 
+    /** True once a modal component (a menu, popup or dialog) shows and is still showing a moment
+        later: a menu that JUCE closes again at once is not open when the editor closes. */
     static bool modalShown()
     {
-        return testing_support::runMessageLoopUntil(
-            [] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }, 2000);
+        const auto modalCount = [] { return juce::ModalComponentManager::getInstance()->getNumModalComponents(); };
+        if (! testing_support::runMessageLoopUntil([&] { return modalCount() > 0; }, 2000))
+            return false;
+        testing_support::runMessageLoopFor(100);
+        return modalCount() > 0;
     }
 
     template <typename T>
@@ -520,6 +530,18 @@ TEST_F(DisplayEditorLifetimeTest, ClosingWithAMenuADialogADeferredCallOrADragLea
         { "filter type list", false, "S", 2, [](T& t)
           {
               t.editor().getGeneratorPane().getSoundEditor().getFilterTypeCombo().showPopup();
+              return modalShown();
+          } },
+        { "filter view range menu", true, "", 0, [](T& t)
+          {
+              t.shown<EQDisplay>().getViewRangeButton().triggerClick();
+              return modalShown();
+          } },
+        { "modulation add menu from a click", false, "S", 4, [](T& t)
+          {
+              auto& button = t.shown<ModulationUserRuleContent>().getAddButton();
+              mouseAt(*t.wrapper, button, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier));
+              mouseAt(*t.wrapper, button, {});
               return modalShown();
           } },
         { "filter chooser with the button held", true, "", 0, [](T& t)
