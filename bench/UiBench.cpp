@@ -24,9 +24,9 @@
 #include "BenchMain.h"
 #include "frame/LibraryKeys.h"
 #include "frame/ProductKeys.h"
-#include "generator/envelope/EnvelopeData.h"
 #include "generator/layers/LayerList.h"
 #include "processor/Thudra3AudioProcessor.h"
+#include "sound/envelope/EnvelopeData.h"
 #include "ui/detector/DetectorPane.h"
 #include "ui/detector/TriggerPane.h"
 #include "ui/editor/Thudra3GUI.h"
@@ -39,7 +39,7 @@
 #include "ui/sound/OscillatorTab.h"
 #include "ui/toolkit/ScalablePluginEditor.h"
 
-#include "generator/sample/SampleWavEncoding.h"
+#include "sound/sample/SampleWavEncoding.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>

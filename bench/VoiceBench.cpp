@@ -6,9 +6,9 @@
 // Fixed block size, seeded input.
 // Run: ./build/bench/bench_voice  (figures go into issue notes, never into pass/fail tests)
 
-#include "generator/modulation/ModulationIds.h"
-#include "generator/sound/TriggerSample.h"
-#include "generator/sound/TriggerSynth.h"
+#include "sound/TriggerSample.h"
+#include "sound/TriggerSynth.h"
+#include "sound/modulation/ModulationIds.h"
 #include "voice/ThudraGeneratorVoice.h"
 
 #include <benchmark/benchmark.h>

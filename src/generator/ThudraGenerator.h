@@ -7,8 +7,8 @@
 #include "generator/PreviewRequestQueue.h"
 #include "generator/StateAssignmentGate.h"
 #include "generator/SoundPoolView.h"
-#include "generator/modulation/ModulationIds.h"
-#include "generator/sample/WaveformPoint.h"
+#include "sound/modulation/ModulationIds.h"
+#include "sound/sample/WaveformPoint.h"
 #include "voice/RenderWorkRows.h"
 
 #include <juce_data_structures/juce_data_structures.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "generator/ThudraGenerator.h"
-#include "generator/sound/TriggerSound.h"
+#include "sound/TriggerSound.h"
 
 namespace plvq
 {

@@ -1,7 +1,7 @@
 #include "generator/ThudraGenerator.h"
 
 #include "generator/ThudraGeneratorGroup.h"
-#include "generator/modulation/FastExp2.h"
+#include "sound/modulation/FastExp2.h"
 #include "voice/ThudraGeneratorVoice.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "generator/ThudraGenerator.h"
 
 #include "frame/ranges/ParameterRange.h"
-#include "generator/sound/TriggerSample.h"
+#include "sound/TriggerSample.h"
 
 namespace plvq
 {

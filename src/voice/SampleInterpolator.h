@@ -1,6 +1,6 @@
 #pragma once
 
-#include "generator/sound/TriggerSample.h"
+#include "sound/TriggerSample.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
  #include <emmintrin.h>

@@ -3,8 +3,8 @@
 #include "dsp/VectorOps.h"
 #include "dsp/filters/FilterFactory.h"
 #include "frame/ProcessWideObjects.h"
-#include "generator/modulation/FastExp2.h"
-#include "generator/sound/TriggerSynth.h"
+#include "sound/TriggerSynth.h"
+#include "sound/modulation/FastExp2.h"
 #include "voice/SampleRowReaderWide.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "voice/ThudraGeneratorVoice.h"
 
 #include "dsp/VectorOps.h"
-#include "generator/modulation/FastExp2.h"
+#include "sound/modulation/FastExp2.h"
 #include "voice/AmplitudeCurve.h"
 #include "voice/SampleRowReaderWide.h"
 #include "voice/SteadySampleRun.h"

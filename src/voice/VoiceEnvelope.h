@@ -1,7 +1,7 @@
 #pragma once
 
-#include "generator/envelope/Envelope.h"
-#include "generator/modulation/ModulationEngine.h"
+#include "sound/envelope/Envelope.h"
+#include "sound/modulation/ModulationEngine.h"
 
 #include <vector>
 

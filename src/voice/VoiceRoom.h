@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/filters/VoiceComb1Filter.h"
-#include "generator/modulation/ModulationEngine.h"
+#include "sound/modulation/ModulationEngine.h"
 #include "voice/VoiceEnvelope.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "generator/sound/TriggerSound.h"
+#include "sound/TriggerSound.h"
 #include "voice/VoiceRoom.h"
 
 #include <atomic>

@@ -5,7 +5,7 @@
 #include "generator/GeneratorBlockSettings.h"
 #include "generator/ThudraGenerator.h"
 #include "generator/ThudraGeneratorGroup.h"
-#include "generator/sound/TriggerSample.h"
+#include "sound/TriggerSample.h"
 #include "voice/ThudraGeneratorVoice.h"
 
 #include <gtest/gtest.h>

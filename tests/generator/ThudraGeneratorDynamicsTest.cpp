@@ -1,6 +1,6 @@
 #include "GeneratorTestSupport.h"
 
-#include "generator/sound/TriggerSynth.h"
+#include "sound/TriggerSynth.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 
 #include "frame/LibraryKeys.h"
 #include "frame/ProductKeys.h"
-#include "generator/sample/SampleWavEncoding.h"
+#include "sound/sample/SampleWavEncoding.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

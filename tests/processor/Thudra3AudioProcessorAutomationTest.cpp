@@ -2,7 +2,7 @@
 
 #include "frame/HostParam.h"
 #include "generator/layers/LayerDefaults.h"
-#include "generator/sample/SampleWavEncoding.h"
+#include "sound/sample/SampleWavEncoding.h"
 
 #include <cmath>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "ProcessorBlockRig.h"
 
 #include "frame/LibraryKeys.h"
-#include "generator/sample/SampleWavEncoding.h"
+#include "sound/sample/SampleWavEncoding.h"
 
 using namespace plvq;
 

@@ -3,7 +3,7 @@
 #include "frame/SoundPlaybackEvent.h"
 #include "generator/ThudraGeneratorGroup.h"
 #include "generator/layers/LayerDefaults.h"
-#include "generator/sample/SampleWavEncoding.h"
+#include "sound/sample/SampleWavEncoding.h"
 
 using namespace plvq;
 

@@ -1,8 +1,8 @@
 #include "edits/SampleLayerRig.h"
 
 #include "generator/ThudraGenerator.h"
-#include "generator/sample/SampleData.h"
-#include "generator/sound/TriggerSample.h"
+#include "sound/TriggerSample.h"
+#include "sound/sample/SampleData.h"
 
 namespace
 {

@@ -3,8 +3,8 @@
 #include "frame/TreeUtilities.h"
 #include "generator/layers/LayerDefaults.h"
 #include "generator/layers/LayerList.h"
-#include "generator/sample/SampleDecoder.h"
-#include "generator/sample/SampleWavEncoding.h"
+#include "sound/sample/SampleDecoder.h"
+#include "sound/sample/SampleWavEncoding.h"
 
 #include <cstring>
 #include <set>

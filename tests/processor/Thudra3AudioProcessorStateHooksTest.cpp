@@ -1,7 +1,7 @@
 #include "ProcessorTestSupport.h"
 
 #include "frame/FilterTree.h"
-#include "generator/modulation/FastExp2.h"
+#include "sound/modulation/FastExp2.h"
 
 using namespace plvq;
 

@@ -4,8 +4,8 @@
 #include "frame/LibraryKeys.h"
 #include "frame/ProductKeys.h"
 #include "generator/layers/LayerDefaults.h"
-#include "generator/sample/SampleWavEncoding.h"
 #include "processor/Thudra3AudioProcessor.h"
+#include "sound/sample/SampleWavEncoding.h"
 
 #include <functional>
 

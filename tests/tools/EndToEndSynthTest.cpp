@@ -1,6 +1,6 @@
 #include "tools/EndToEndRig.h"
 
-#include "generator/envelope/EnvelopeData.h"
+#include "sound/envelope/EnvelopeData.h"
 
 using namespace endtoend;
 

@@ -2,10 +2,10 @@
 // tracking, and every word of the render-variant table.
 
 #include "dsp/filters/FilterFactory.h"
-#include "generator/modulation/FastExp2.h"
-#include "generator/modulation/ModulationIds.h"
-#include "generator/sound/TriggerSample.h"
-#include "generator/sound/TriggerSynth.h"
+#include "sound/TriggerSample.h"
+#include "sound/TriggerSynth.h"
+#include "sound/modulation/FastExp2.h"
+#include "sound/modulation/ModulationIds.h"
 #include "support/AllocationCounter.h"
 #include "voice/ThudraGeneratorVoice.h"
 

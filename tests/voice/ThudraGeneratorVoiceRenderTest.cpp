@@ -5,8 +5,8 @@
 // lengths. Each case's output is hashed; the table holds the hashes the one-sample-at-a-time loops
 // gave, so a block-wise renderer has to reproduce their operations and order exactly.
 
-#include "generator/modulation/ModulationIds.h"
-#include "generator/sound/TriggerSynth.h"
+#include "sound/TriggerSynth.h"
+#include "sound/modulation/ModulationIds.h"
 #include "voice/RenderFlags.h"
 #include "voice/ThudraGeneratorVoice.h"
 

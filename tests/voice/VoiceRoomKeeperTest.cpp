@@ -1,5 +1,5 @@
-#include "generator/modulation/ModulationIds.h"
-#include "generator/sound/TriggerSynth.h"
+#include "sound/TriggerSynth.h"
+#include "sound/modulation/ModulationIds.h"
 #include "support/AllocationCounter.h"
 #include "voice/ThudraGeneratorVoice.h"
 #include "voice/VoiceRoomKeeper.h"

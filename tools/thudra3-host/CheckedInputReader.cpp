@@ -1,9 +1,9 @@
 #include "CheckedInputReader.h"
 
-#include "generator/sample/FlacLengthCheck.h"
-#include "generator/sample/SampleAudioFormats.h"
-#include "generator/sample/SampleContainerCheck.h"
-#include "generator/sample/SampleDecoder.h"
+#include "sound/sample/FlacLengthCheck.h"
+#include "sound/sample/SampleAudioFormats.h"
+#include "sound/sample/SampleContainerCheck.h"
+#include "sound/sample/SampleDecoder.h"
 
 #include <cmath>
 

@@ -10,9 +10,9 @@
 #include "frame/LibraryKeys.h"
 #include "frame/PluginProcessor.h"
 #include "frame/ProductKeys.h"
-#include "generator/sample/SampleAudioFormats.h"
-#include "generator/sample/SampleDecoder.h"
 #include "processor/PluginFactory.h"
+#include "sound/sample/SampleAudioFormats.h"
+#include "sound/sample/SampleDecoder.h"
 
 #include <limits>
 

@@ -1,7 +1,7 @@
 #include "generator/layers/LayerConversions.h"
 
 #include "frame/ProductRanges.h"
-#include "generator/modulation/FastExp2.h"
+#include "sound/modulation/FastExp2.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,9 +2,9 @@
 
 #include "frame/LibraryKeys.h"
 #include "frame/ProductKeys.h"
-#include "generator/envelope/EnvelopeData.h"
 #include "generator/layers/LayerConversions.h"
 #include "generator/layers/LayerList.h"
+#include "sound/envelope/EnvelopeData.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "generator/sample/SampleData.h"
+#include "sound/sample/SampleData.h"
 
 #include <map>
 #include <vector>

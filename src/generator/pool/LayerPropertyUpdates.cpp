@@ -3,12 +3,12 @@
 #include "frame/LibraryKeys.h"
 #include "frame/PluginProcessor.h"
 #include "frame/ProductKeys.h"
-#include "generator/envelope/EnvelopeData.h"
 #include "generator/layers/LayerConversions.h"
 #include "generator/layers/LayerDefaults.h"
-#include "generator/modulation/ModulationDataController.h"
-#include "generator/sound/TriggerSample.h"
-#include "generator/sound/TriggerSynth.h"
+#include "sound/TriggerSample.h"
+#include "sound/TriggerSynth.h"
+#include "sound/envelope/EnvelopeData.h"
+#include "sound/modulation/ModulationDataController.h"
 
 using namespace plvq;
 namespace conversion = plvq::layerconversion;

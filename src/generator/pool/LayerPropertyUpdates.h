@@ -1,6 +1,6 @@
 #pragma once
 
-#include "generator/sound/TriggerSound.h"
+#include "sound/TriggerSound.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

@@ -6,9 +6,9 @@
 #include "generator/layers/LayerDefaults.h"
 #include "generator/layers/LayerList.h"
 #include "generator/pool/LayerPropertyUpdates.h"
-#include "generator/sample/SampleAudioFormats.h"
-#include "generator/sample/SampleDecoder.h"
-#include "generator/sample/SampleWavEncoding.h"
+#include "sound/sample/SampleAudioFormats.h"
+#include "sound/sample/SampleDecoder.h"
+#include "sound/sample/SampleWavEncoding.h"
 
 #include <algorithm>
 

@@ -3,9 +3,9 @@
 #include "frame/RegularFile.h"
 #include "generator/pool/DecodedAudioTally.h"
 #include "generator/pool/SoundSlots.h"
-#include "generator/sound/TriggerSample.h"
-#include "generator/sound/TriggerSound.h"
-#include "generator/sound/TriggerSynth.h"
+#include "sound/TriggerSample.h"
+#include "sound/TriggerSound.h"
+#include "sound/TriggerSynth.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_data_structures/juce_data_structures.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "generator/sound/RetiredSoundList.h"
-#include "generator/sound/TriggerSound.h"
+#include "sound/RetiredSoundList.h"
+#include "sound/TriggerSound.h"
 
 #include <atomic>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "generator/preview/SamplePreviewPlayer.h"
 
-#include "generator/sample/SampleAudioFormats.h"
-#include "generator/sample/SampleDecoder.h"
+#include "sound/sample/SampleAudioFormats.h"
+#include "sound/sample/SampleDecoder.h"
 
 #include <cmath>
 

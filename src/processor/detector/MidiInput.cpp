@@ -1,6 +1,6 @@
 #include "processor/detector/MidiInput.h"
 
-#include "generator/modulation/FastExp2.h"
+#include "sound/modulation/FastExp2.h"
 
 int MidiInput::handle (const Settings& settings, const juce::MidiMessageMetadata& message, int sample,
                        TriggerEventList& events, State& state, std::atomic<int>& pendingProgram) noexcept

@@ -1,7 +1,7 @@
 #include "processor/detector/TriggerDecision.h"
 
 #include "dsp/Sse2.h"
-#include "generator/modulation/FastExp2.h"
+#include "sound/modulation/FastExp2.h"
 
 #include <cmath>
 #include <cstdint>

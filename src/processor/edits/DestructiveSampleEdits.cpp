@@ -4,8 +4,8 @@
 #include "frame/LibraryKeys.h"
 #include "frame/ProductKeys.h"
 #include "generator/layers/LayerConversions.h"
-#include "generator/sample/SampleWavEncoding.h"
 #include "processor/edits/InternalSampleData.h"
+#include "sound/sample/SampleWavEncoding.h"
 
 #include <algorithm>
 #include <cmath>

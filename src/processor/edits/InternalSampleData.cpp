@@ -2,7 +2,7 @@
 
 #include "frame/ProductKeys.h"
 #include "generator/layers/LayerConversions.h"
-#include "generator/sample/SampleDecoder.h"
+#include "sound/sample/SampleDecoder.h"
 
 using namespace plvq;
 

@@ -1,7 +1,7 @@
 #include "processor/mix/OutputMix.h"
 
 #include "dsp/Sse2.h"
-#include "generator/modulation/FastExp2.h"
+#include "sound/modulation/FastExp2.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,10 +7,10 @@
 #include "frame/ProductRanges.h"
 #include "frame/RecordingRanges.h"
 #include "frame/StandardRanges.h"
-#include "generator/envelope/Envelope.h"
-#include "generator/modulation/ModulationIds.h"
-#include "generator/modulation/ModulationTargetValueClass.h"
-#include "generator/sample/SampleDecoder.h"
+#include "sound/envelope/Envelope.h"
+#include "sound/modulation/ModulationIds.h"
+#include "sound/modulation/ModulationTargetValueClass.h"
+#include "sound/sample/SampleDecoder.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "frame/ProductKeys.h"
 #include "generator/layers/LayerList.h"
 #include "generator/pool/SamplePoolManager.h"
-#include "generator/sample/SampleWavEncoding.h"
+#include "sound/sample/SampleWavEncoding.h"
 
 #include <set>
 #include <vector>

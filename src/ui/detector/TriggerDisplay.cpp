@@ -5,7 +5,7 @@
 #include "frame/ColourKeys.h"
 #include "frame/LibraryKeys.h"
 #include "frame/ProductKeys.h"
-#include "generator/modulation/FastExp2.h"
+#include "sound/modulation/FastExp2.h"
 #include "ui/detector/DisplayBlob.h"
 #include "ui/toolkit/PluginEditor.h"
 

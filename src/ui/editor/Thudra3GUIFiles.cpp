@@ -5,10 +5,10 @@
 #include "frame/LibraryKeys.h"
 #include "frame/ProductKeys.h"
 #include "generator/layers/LayerList.h"
-#include "generator/sample/SampleAudioFormats.h"
+#include "sound/sample/SampleAudioFormats.h"
 #include "ui/layers/GeneratorPane.h"
 #include "ui/editor/presets/PresetGUIManager.h"
-#include "ui/editor/samples/LoadSamplesDialog.h"
+#include "ui/samples/LoadSamplesDialog.h"
 
 #include <algorithm>
 #include <vector>

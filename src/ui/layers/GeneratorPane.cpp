@@ -2,8 +2,8 @@
 
 #include "frame/LibraryKeys.h"
 #include "frame/ProductKeys.h"
-#include "generator/sample/SampleAudioFormats.h"
 #include "processor/Thudra3AudioProcessor.h"
+#include "sound/sample/SampleAudioFormats.h"
 #include "ui/toolkit/PluginEditor.h"
 
 namespace

@@ -2,7 +2,7 @@
 
 #include "frame/LibraryKeys.h"
 #include "frame/PluginProcessor.h"
-#include "generator/envelope/EnvelopeData.h"
+#include "sound/envelope/EnvelopeData.h"
 #include "ui/toolkit/PluginEditor.h"
 
 #include <algorithm>

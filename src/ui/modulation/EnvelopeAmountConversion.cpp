@@ -2,7 +2,7 @@
 
 #include "frame/LibraryKeys.h"
 #include "frame/ModulationRanges.h"
-#include "generator/modulation/ModulationTargetValueClass.h"
+#include "sound/modulation/ModulationTargetValueClass.h"
 
 #include <algorithm>
 #include <cmath>

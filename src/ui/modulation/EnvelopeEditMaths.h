@@ -1,6 +1,6 @@
 #pragma once
 
-#include "generator/envelope/EnvelopeData.h"
+#include "sound/envelope/EnvelopeData.h"
 #include "ui/toolkit/graph/DisplayAxis.h"
 
 #include <juce_graphics/juce_graphics.h>

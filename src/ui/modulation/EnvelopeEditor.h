@@ -1,7 +1,7 @@
 #pragma once
 
 #include "frame/MultiValueTree.h"
-#include "generator/envelope/EnvelopeData.h"
+#include "sound/envelope/EnvelopeData.h"
 #include "ui/modulation/EnvelopeDragStep.h"
 #include "ui/modulation/EnvelopeOperations.h"
 #include "ui/toolkit/PluginComponent.h"

@@ -3,7 +3,7 @@
 #include "frame/LibraryKeys.h"
 #include "frame/ProductKeys.h"
 #include "frame/TreeUtilities.h"
-#include "generator/envelope/EnvelopeData.h"
+#include "sound/envelope/EnvelopeData.h"
 
 #include <cmath>
 #include <initializer_list>

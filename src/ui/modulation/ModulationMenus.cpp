@@ -4,7 +4,7 @@
 #include "ui/modulation/ModulationTab.h"
 
 #include "frame/ProductKeys.h"
-#include "generator/modulation/ModulationIds.h"
+#include "sound/modulation/ModulationIds.h"
 #include "ui/sound/SoundEditor.h"
 
 using namespace plvq;

@@ -2,7 +2,7 @@
 
 #include "frame/ModulationRanges.h"
 #include "frame/ProductRanges.h"
-#include "generator/modulation/ModulationTargetValueClass.h"
+#include "sound/modulation/ModulationTargetValueClass.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 #include "frame/LibraryKeys.h"
 #include "frame/ModulationRanges.h"
 #include "frame/TreeUtilities.h"
-#include "generator/modulation/ModulationIds.h"
-#include "generator/modulation/ModulationTargetValueClass.h"
+#include "sound/modulation/ModulationIds.h"
+#include "sound/modulation/ModulationTargetValueClass.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "frame/ColourKeys.h"
 #include "frame/LibraryKeys.h"
 #include "frame/ProductKeys.h"
-#include "generator/modulation/ModulationIds.h"
+#include "sound/modulation/ModulationIds.h"
 #include "ui/modulation/ModulationRuleEdits.h"
 #include "ui/modulation/ModulationTab.h"
 #include "ui/modulation/ModulationUserRuleContent.h"

@@ -3,7 +3,7 @@
 #include "frame/ColourKeys.h"
 #include "frame/LibraryKeys.h"
 #include "frame/ProductKeys.h"
-#include "generator/modulation/ModulationDataController.h"
+#include "sound/modulation/ModulationDataController.h"
 #include "ui/modulation/ModulationPageMaths.h"
 #include "ui/modulation/ModulationTab.h"
 #include "ui/modulation/ModulationUserRule.h"

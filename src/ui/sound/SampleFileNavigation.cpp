@@ -3,7 +3,7 @@
 #include "frame/LibraryKeys.h"
 #include "frame/ProductKeys.h"
 #include "frame/TreeUtilities.h"
-#include "generator/sample/SampleAudioFormats.h"
+#include "sound/sample/SampleAudioFormats.h"
 
 #include <algorithm>
 #include <vector>

@@ -3,7 +3,7 @@
 #include "frame/ColourKeys.h"
 #include "frame/LibraryKeys.h"
 #include "frame/ProductKeys.h"
-#include "generator/sample/SampleAudioFormats.h"
+#include "sound/sample/SampleAudioFormats.h"
 #include "ui/sound/SamplePaneTexts.h"
 #include "ui/toolkit/PluginEditor.h"
 #include "ui/toolkit/VectorIcons.h"

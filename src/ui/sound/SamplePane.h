@@ -1,7 +1,6 @@
 #pragma once
 
 #include "frame/MultiValueTree.h"
-#include "ui/editor/presets/LabelLeftEllipses.h"
 #include "ui/sound/SampleValueAxis.h"
 #include "ui/sound/SampleWaveformDisplay.h"
 #include "ui/toolkit/PluginComponent.h"
@@ -10,6 +9,7 @@
 #include "ui/toolkit/bound/MultiValueTreeWidgetAdapter.h"
 #include "ui/toolkit/bound/vqKnobVT.h"
 #include "ui/toolkit/widgets/GrabRangeSlider.h"
+#include "ui/toolkit/widgets/LabelLeftEllipses.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

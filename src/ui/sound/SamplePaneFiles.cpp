@@ -5,9 +5,9 @@
 
 #include "frame/LibraryKeys.h"
 #include "frame/ProductKeys.h"
-#include "generator/sample/SampleAudioFormats.h"
 #include "processor/Thudra3AudioProcessor.h"
-#include "ui/editor/samples/OpenSamplePreview.h"
+#include "sound/sample/SampleAudioFormats.h"
+#include "ui/samples/OpenSamplePreview.h"
 #include "ui/sound/SampleFileNavigation.h"
 #include "ui/toolkit/PluginEditor.h"
 

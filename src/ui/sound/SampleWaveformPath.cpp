@@ -3,8 +3,8 @@
 #include "frame/LibraryKeys.h"
 #include "frame/ProductKeys.h"
 #include "generator/ThudraGenerator.h"
-#include "generator/modulation/FastExp2.h"
 #include "processor/Thudra3AudioProcessor.h"
+#include "sound/modulation/FastExp2.h"
 #include "ui/sound/SampleActiveRange.h"
 #include "ui/toolkit/PluginEditor.h"
 

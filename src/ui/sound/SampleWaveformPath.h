@@ -1,6 +1,6 @@
 #pragma once
 
-#include "generator/sample/WaveformPoint.h"
+#include "sound/sample/WaveformPoint.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

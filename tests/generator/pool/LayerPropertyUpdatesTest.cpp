@@ -2,8 +2,8 @@
 
 #include "PoolTestSupport.h"
 #include "frame/PluginProcessor.h"
-#include "generator/envelope/EnvelopeData.h"
-#include "generator/modulation/ModulationDataController.h"
+#include "sound/envelope/EnvelopeData.h"
+#include "sound/modulation/ModulationDataController.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "frame/LibraryKeys.h"
 #include "frame/ProductKeys.h"
 #include "generator/pool/SamplePoolManager.h"
-#include "generator/sample/SampleWavEncoding.h"
+#include "sound/sample/SampleWavEncoding.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "PoolTestSupport.h"
 #include "generator/layers/LayerList.h"
-#include "generator/sample/SampleDecoder.h"
+#include "sound/sample/SampleDecoder.h"
 #include "support/TestFifo.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "generator/pool/SoundSlots.h"
 
-#include "generator/sound/TriggerSynth.h"
+#include "sound/TriggerSynth.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "generator/preview/SamplePreviewPlayer.h"
 
-#include "generator/sample/SampleAudioFormats.h"
-#include "generator/sample/SampleTestSupport.h"
+#include "sound/sample/SampleAudioFormats.h"
+#include "sound/sample/SampleTestSupport.h"
 #include "support/AllocationCounter.h"
 #include "support/LockCounter.h"
 

@@ -1,6 +1,6 @@
 #include "processor/detector/TriggerDecision.h"
 
-#include "generator/modulation/FastExp2.h"
+#include "sound/modulation/FastExp2.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "processor/detector/DetectorSignal.h"
 #include "processor/detector/TriggerDecision.h"
 
-#include "generator/modulation/FastExp2.h"
+#include "sound/modulation/FastExp2.h"
 
 #include <gtest/gtest.h>
 

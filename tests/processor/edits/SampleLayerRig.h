@@ -4,8 +4,8 @@
 
 #include "frame/LibraryKeys.h"
 #include "generator/layers/LayerDefaults.h"
-#include "generator/sample/SampleDecoder.h"
-#include "generator/sample/SampleWavEncoding.h"
+#include "sound/sample/SampleDecoder.h"
+#include "sound/sample/SampleWavEncoding.h"
 
 #include <memory>
 

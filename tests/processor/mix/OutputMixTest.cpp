@@ -1,6 +1,6 @@
 #include "processor/mix/OutputMix.h"
 
-#include "generator/modulation/FastExp2.h"
+#include "sound/modulation/FastExp2.h"
 
 #include <gtest/gtest.h>
 

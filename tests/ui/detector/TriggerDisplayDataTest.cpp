@@ -2,7 +2,7 @@
 // commands it sends.
 
 #include "DetectorFixture.h"
-#include "generator/modulation/FastExp2.h"
+#include "sound/modulation/FastExp2.h"
 
 #include <cstring>
 

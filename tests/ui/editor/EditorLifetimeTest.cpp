@@ -1,7 +1,7 @@
 #include "frame/LibraryKeys.h"
 #include "frame/ProductKeys.h"
 #include "frame/TreeUtilities.h"
-#include "generator/sample/SampleWavEncoding.h"
+#include "sound/sample/SampleWavEncoding.h"
 #include "support/MessageLoop.h"
 #include "ui/editor/Thudra3GUI.h"
 #include "ui/layers/GeneratorPane.h"

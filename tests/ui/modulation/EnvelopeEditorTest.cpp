@@ -1,7 +1,7 @@
 #include "ui/modulation/EnvelopeEditorFixture.h"
 
 #include "generator/layers/LayerDefaults.h"
-#include "generator/sample/SampleWavEncoding.h"
+#include "sound/sample/SampleWavEncoding.h"
 
 #include <gtest/gtest.h>
 

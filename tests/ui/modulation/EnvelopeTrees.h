@@ -2,7 +2,7 @@
 
 #include "frame/LibraryKeys.h"
 #include "frame/ProductKeys.h"
-#include "generator/envelope/EnvelopeData.h"
+#include "sound/envelope/EnvelopeData.h"
 
 #include <vector>
 

@@ -1,5 +1,5 @@
 #include "frame/ColourKeys.h"
-#include "generator/modulation/ModulationIds.h"
+#include "sound/modulation/ModulationIds.h"
 #include "ui/modulation/ModulationPageFixture.h"
 #include "ui/modulation/ModulationUserRule.h"
 #include "ui/support/ComponentImages.h"

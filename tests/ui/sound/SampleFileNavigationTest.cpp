@@ -1,8 +1,8 @@
 #include "ui/sound/SampleExportNames.h"
 #include "ui/sound/SampleFileNavigation.h"
 
-#include "generator/sample/SampleAudioFormats.h"
-#include "generator/sample/SampleWavEncoding.h"
+#include "sound/sample/SampleAudioFormats.h"
+#include "sound/sample/SampleWavEncoding.h"
 #include "support/TestFifo.h"
 
 #include <gtest/gtest.h>

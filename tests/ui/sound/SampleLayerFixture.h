@@ -4,7 +4,7 @@
 #include "frame/MultiValueTree.h"
 #include "frame/ProductKeys.h"
 #include "generator/layers/LayerDefaults.h"
-#include "generator/sample/SampleWavEncoding.h"
+#include "sound/sample/SampleWavEncoding.h"
 #include "ui/support/EditorTestSupport.h"
 #include "ui/support/UiTestFixture.h"
 

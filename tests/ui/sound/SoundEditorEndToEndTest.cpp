@@ -1,4 +1,4 @@
-#include "generator/sample/SampleWavEncoding.h"
+#include "sound/sample/SampleWavEncoding.h"
 #include "ui/layers/GeneratorPane.h"
 #include "ui/layers/LayerListFixture.h"
 #include "ui/sound/LayerFilterPane.h"

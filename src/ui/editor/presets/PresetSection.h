@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/editor/presets/LabelLeftEllipses.h"
 #include "ui/toolkit/PluginComponent.h"
 #include "ui/toolkit/bound/IconButtonVT.h"
+#include "ui/toolkit/widgets/LabelLeftEllipses.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

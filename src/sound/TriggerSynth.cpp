@@ -1,0 +1,8 @@
+#include "sound/TriggerSynth.h"
+
+namespace plvq
+{
+TriggerSynth::TriggerSynth (int id) : TriggerSound (id, std::make_unique<Settings>())
+{
+}
+} // namespace plvq

@@ -1,0 +1,20 @@
+#include "sound/sample/AiffAudioFormatNoExt.h"
+
+#include "frame/RegularFile.h"
+#include "sound/sample/SampleContainerCheck.h"
+
+AiffAudioFormatNoExt::~AiffAudioFormatNoExt() = default;
+
+bool AiffAudioFormatNoExt::canHandleFile (const juce::File& file)
+{
+    auto stream = plvq::RegularFile::openForReading (file);
+    if (stream == nullptr)
+        return false;
+
+    // A chunk that claims more than the file holds would make the reader allocate its claim.
+    if (! plvq::SampleContainerCheck::chunksFitInside (*stream) || ! stream->setPosition (0))
+        return false;
+
+    std::unique_ptr<juce::AudioFormatReader> reader (juce::AiffAudioFormat().createReaderFor (stream.release(), true));
+    return reader != nullptr;
+}
