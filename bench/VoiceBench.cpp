@@ -128,7 +128,7 @@ void runVoice (benchmark::State& state, const plvq::TriggerSound::Ptr& sound, in
 {
     plvq::RenderWorkRows rows;
     rows.ensure (blockSamples);
-    plvq::ThudraGenerator::Voice voice;
+    plvq::ThudraGeneratorVoice voice;
     const auto sources = hitSources();
 
     for (auto _ : state)
@@ -186,9 +186,9 @@ void BM_128DefaultSynthVoices (benchmark::State& state)
     });
     plvq::RenderWorkRows rows;
     rows.ensure (blockSamples);
-    std::vector<std::unique_ptr<plvq::ThudraGenerator::Voice>> voices;
+    std::vector<std::unique_ptr<plvq::ThudraGeneratorVoice>> voices;
     for (int v = 0; v < numVoices; ++v)
-        voices.push_back (std::make_unique<plvq::ThudraGenerator::Voice>());
+        voices.push_back (std::make_unique<plvq::ThudraGeneratorVoice>());
     const auto sources = hitSources();
     std::vector<float> left (blockSamples), right (blockSamples);
 

@@ -22,6 +22,7 @@
 namespace plvq
 {
 class ParameterRange;
+class ThudraGeneratorVoice;
 class VoiceRoomKeeper;
 struct GroupLayout;
 class GroupLayoutExchange;
@@ -57,7 +58,7 @@ class GroupLayoutExchange;
 class ThudraGenerator : public juce::ValueTree::Listener, private juce::AsyncUpdater
 {
 public:
-    class Voice; // voice/ThudraGeneratorVoice.h
+    using Voice = ThudraGeneratorVoice; // voice/ThudraGeneratorVoice.h
     class Group; // generator/ThudraGeneratorGroup.h
     using VoiceList = std::vector<Voice*>;
 

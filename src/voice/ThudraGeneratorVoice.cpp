@@ -11,19 +11,19 @@
 
 namespace plvq
 {
-ThudraGenerator::Voice::Voice()
+ThudraGeneratorVoice::ThudraGeneratorVoice()
     : ownRoom (std::make_unique<VoiceRoom> (VoiceRoom::Capacity::largest())), room (ownRoom.get())
 {
     makeLayerFilters();
 }
 
-ThudraGenerator::Voice::Voice (VoiceRoomKeeper& keeperToUse, int index)
+ThudraGeneratorVoice::ThudraGeneratorVoice (VoiceRoomKeeper& keeperToUse, int index)
     : keeper (&keeperToUse), roomIndex (index), room (keeperToUse.takeRoom (index, roomGeneration))
 {
     makeLayerFilters();
 }
 
-void ThudraGenerator::Voice::makeLayerFilters()
+void ThudraGeneratorVoice::makeLayerFilters()
 {
     setWideReads (true);
 
@@ -33,7 +33,7 @@ void ThudraGenerator::Voice::makeLayerFilters()
         layerFilters[(size_t) (code - 1)] = createFilterByType (code);
 }
 
-void ThudraGenerator::Voice::setWideReads (bool wide) noexcept
+void ThudraGeneratorVoice::setWideReads (bool wide) noexcept
 {
 #if PLVQ_AVX2_READS
     wideReads = wide && SampleRowReaderWide::isAvailable();
@@ -42,7 +42,7 @@ void ThudraGenerator::Voice::setWideReads (bool wide) noexcept
 #endif
 }
 
-bool ThudraGenerator::Voice::envelopeIsActive (const VoiceEnvelope& voiceEnvelope,
+bool ThudraGeneratorVoice::envelopeIsActive (const VoiceEnvelope& voiceEnvelope,
                                                const ModulationEngine::Source& source) noexcept
 {
     const auto& envelope = voiceEnvelope.envelope;
@@ -51,7 +51,7 @@ bool ThudraGenerator::Voice::envelopeIsActive (const VoiceEnvelope& voiceEnvelop
                || (envelope.getNumSegments() == 1 && envelope.segments[0].targetLevel != 0.0));
 }
 
-void ThudraGenerator::Voice::startLayerFilter (const TriggerSound::Settings& settings) noexcept
+void ThudraGeneratorVoice::startLayerFilter (const TriggerSound::Settings& settings) noexcept
 {
     const int code = settings.filterType;
     layerFilter = code == combCode                 ? room->comb.get()
@@ -81,13 +81,13 @@ void ThudraGenerator::Voice::startLayerFilter (const TriggerSound::Settings& set
     layerFilter->reset();
 }
 
-ThudraGenerator::Voice::~Voice() { sound.reset(); }
+ThudraGeneratorVoice::~ThudraGeneratorVoice() { sound.reset(); }
 
-float ThudraGenerator::Voice::getGainTargetOutput() const noexcept { return room->targets.gain.output; }
+float ThudraGeneratorVoice::getGainTargetOutput() const noexcept { return room->targets.gain.output; }
 
-float ThudraGenerator::Voice::getPitchTargetOutput() const noexcept { return room->targets.pitch.output; }
+float ThudraGeneratorVoice::getPitchTargetOutput() const noexcept { return room->targets.pitch.output; }
 
-void ThudraGenerator::Voice::start (TriggerSound* soundToPlay, int triggerNumberOfHit, bool gate,
+void ThudraGeneratorVoice::start (TriggerSound* soundToPlay, int triggerNumberOfHit, bool gate,
                                     const float* sourceValues, double startOffsetSeconds, double hostSampleRate,
                                     float pitchRatio, float gain) noexcept
 {
@@ -196,7 +196,7 @@ void ThudraGenerator::Voice::start (TriggerSound* soundToPlay, int triggerNumber
     variant = findVariant (flags);
 }
 
-void ThudraGenerator::Voice::release() noexcept
+void ThudraGeneratorVoice::release() noexcept
 {
     if ((flags & flagNoVolumeEnvelope) != 0)
         startFadeOut();
@@ -204,20 +204,20 @@ void ThudraGenerator::Voice::release() noexcept
         room->volumeEnvelope.envelope.release();
 }
 
-void ThudraGenerator::Voice::stop() noexcept
+void ThudraGeneratorVoice::stop() noexcept
 {
     releaseSound();
     finished = true;
 }
 
-void ThudraGenerator::Voice::releaseSound() noexcept
+void ThudraGeneratorVoice::releaseSound() noexcept
 {
     sound.reset();
     sampleSettings = nullptr;
     synthSettings = nullptr;
 }
 
-void ThudraGenerator::Voice::render (int numSamples, RenderWorkRows& rows) noexcept
+void ThudraGeneratorVoice::render (int numSamples, RenderWorkRows& rows) noexcept
 {
     numSamples = juce::jlimit (0, rows.getMaxSamples(), numSamples);
     float* left = rows[0];
@@ -257,7 +257,7 @@ void ThudraGenerator::Voice::render (int numSamples, RenderWorkRows& rows) noexc
     endCall();
 }
 
-void ThudraGenerator::Voice::endCall() noexcept
+void ThudraGeneratorVoice::endCall() noexcept
 {
     // A sound removed from the pool fades its voices from the next call on.
     const auto* playedSound = sound.getSound();
@@ -269,7 +269,7 @@ void ThudraGenerator::Voice::endCall() noexcept
         releaseSound();
 }
 
-int ThudraGenerator::Voice::samplesSurelySounding (int maxSamples) const noexcept
+int ThudraGeneratorVoice::samplesSurelySounding (int maxSamples) const noexcept
 {
     // A synth ends only with its volume envelope (or a fade-out); the steady loops step that
     // envelope at a pitch factor of 1 with the speed its targets hold for the call.
@@ -280,7 +280,7 @@ int ThudraGenerator::Voice::samplesSurelySounding (int maxSamples) const noexcep
     return room->volumeEnvelope.stepsSurelyRunning (1.0f, maxSamples);
 }
 
-void ThudraGenerator::Voice::renderInto (int numSamples, RenderWorkRows& rows, float* left, float* right) noexcept
+void ThudraGeneratorVoice::renderInto (int numSamples, RenderWorkRows& rows, float* left, float* right) noexcept
 {
     if (sound && fadeGain == 0.0 && variant != nullptr && variant->adding != nullptr)
     {

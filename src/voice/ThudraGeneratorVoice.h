@@ -1,7 +1,6 @@
 #pragma once
 
 #include "dsp/filters/Filter.h"
-#include "generator/ThudraGenerator.h"
 #include "sound/TriggerSample.h"
 #include "sound/TriggerSynth.h"
 #include "sound/envelope/Envelope.h"
@@ -53,10 +52,12 @@ namespace plvq
     and active range it started with stay those it reads) from start until it finishes; the render
     call that finishes it releases the sound, which the generator sees as hasSound() false.
 
+    The generator knows it as ThudraGenerator::Voice.
+
     Threads: construction and destruction on the message thread; everything else on the audio
     thread, lock-free and allocation-free. Units: seconds, samples, linear gains, Hz, dB, octaves.
 */
-class ThudraGenerator::Voice
+class ThudraGeneratorVoice
 {
 public:
     /** Bits of the render-flags word the generator reads. */
@@ -92,11 +93,11 @@ public:
 
     /** An idle voice: no sound, fade gain 0, gains 1, 44100 Hz, pan cache at the centre, with a
         room of its own that holds any sound. */
-    Voice();
+    ThudraGeneratorVoice();
 
     /** An idle voice that takes the rooms of voice index from keeper (which must outlive it). */
-    Voice (VoiceRoomKeeper& keeper, int index);
-    ~Voice();
+    ThudraGeneratorVoice (VoiceRoomKeeper& keeper, int index);
+    ~ThudraGeneratorVoice();
 
     /** Binds the voice to sound (releasing any sound it still held) and starts it: trigger
         number, render gain = gain, envelopes copied and started startOffsetSeconds into their
@@ -228,9 +229,9 @@ private:
         the fade-out; a finished voice lets its sound go. */
     void endCall() noexcept;
 
-    using Variant = void (Voice::*) (int, RenderWorkRows&) noexcept;
+    using Variant = void (ThudraGeneratorVoice::*) (int, RenderWorkRows&) noexcept;
     /** A loop that adds its output onto two rows itself. */
-    using AddingVariant = void (Voice::*) (int, float*, float*) noexcept;
+    using AddingVariant = void (ThudraGeneratorVoice::*) (int, float*, float*) noexcept;
     struct VariantEntry
     {
         int word;
@@ -282,6 +283,6 @@ private:
     bool wideReads = false; ///< sample reads eight at a time (AVX2)
 
 
-    JUCE_DECLARE_NON_COPYABLE (Voice)
+    JUCE_DECLARE_NON_COPYABLE (ThudraGeneratorVoice)
 };
 } // namespace plvq

@@ -18,7 +18,7 @@ namespace plvq
    the position takes the steady loop, the other sample words the sample loop, synth words the
    synth loops. */
 template <int word>
-void ThudraGenerator::Voice::renderVariant (int numSamples, RenderWorkRows& rows) noexcept
+void ThudraGeneratorVoice::renderVariant (int numSamples, RenderWorkRows& rows) noexcept
 {
     constexpr bool isSample = (word & renderflags::sample) != 0;
     constexpr bool isStereo = isSample && (word & renderflags::stereo) != 0;
@@ -48,7 +48,7 @@ void ThudraGenerator::Voice::renderVariant (int numSamples, RenderWorkRows& rows
    gain and pan rows; the position advance. Then over whole rows: the sample reads at the stored
    positions, four at a time, and finishRows. */
 template <int word>
-void ThudraGenerator::Voice::renderSample (int numSamples, RenderWorkRows& rows) noexcept
+void ThudraGeneratorVoice::renderSample (int numSamples, RenderWorkRows& rows) noexcept
 {
     constexpr bool isStereo = (word & renderflags::stereo) != 0;
     constexpr bool volumeFollowsPitch = (word & renderflags::volumeFollowsPitch) != 0;
@@ -130,7 +130,7 @@ void ThudraGenerator::Voice::renderSample (int numSamples, RenderWorkRows& rows)
 /* The layer filter's control point at sample i: the index and the filter's frequency target,
    gain and bandwidth as they stand, into rows 5 to 8 (the index row holds int32 entries in the
    generator's float storage; it is only ever read back as int32). */
-void ThudraGenerator::Voice::recordFilterTick (RenderWorkRows& rows, int& numTicks, int i) noexcept
+void ThudraGeneratorVoice::recordFilterTick (RenderWorkRows& rows, int& numTicks, int i) noexcept
 {
     const auto& settings = *sound.get();
     reinterpret_cast<std::int32_t*> (rows[5])[numTicks] = i;
@@ -146,7 +146,7 @@ void ThudraGenerator::Voice::recordFilterTick (RenderWorkRows& rows, int& numTic
    pass, the layer filter, the amplitude curve, the gain products, the pan law and the
    end-of-voice rule. */
 template <int word>
-void ThudraGenerator::Voice::finishRows (int numTicks, int numSamples, RenderWorkRows& rows) noexcept
+void ThudraGeneratorVoice::finishRows (int numTicks, int numSamples, RenderWorkRows& rows) noexcept
 {
     constexpr bool isSample = (word & renderflags::sample) != 0;
     constexpr bool isStereo = isSample && (word & renderflags::stereo) != 0;
@@ -191,7 +191,7 @@ void ThudraGenerator::Voice::finishRows (int numTicks, int numSamples, RenderWor
    with the same operations in the same order as one sample at a time, so the output is the same
    to the bit. */
 template <int word>
-void ThudraGenerator::Voice::renderSynth (int numSamples, RenderWorkRows& rows) noexcept
+void ThudraGeneratorVoice::renderSynth (int numSamples, RenderWorkRows& rows) noexcept
 {
     constexpr bool isNoise = (word & renderflags::noise) != 0;
     constexpr bool isOscillator = ! isNoise;
@@ -357,7 +357,7 @@ void ThudraGenerator::Voice::renderSynth (int numSamples, RenderWorkRows& rows) 
    phase beside them (SteadySineRun), and the play position, in the operations of renderSynth's
    steady loop and its row stages. */
 template <bool adding>
-void ThudraGenerator::Voice::renderSteadySine (int numSamples, float* left, float* right) noexcept
+void ThudraGeneratorVoice::renderSteadySine (int numSamples, float* left, float* right) noexcept
 {
     const float rate = increment * room->targets.pitch.output;
     panLaw.update (room->targets.pan.output + sound->pan);
@@ -403,20 +403,20 @@ void ThudraGenerator::Voice::renderSteadySine (int numSamples, float* left, floa
 }
 
 template <int word>
-constexpr ThudraGenerator::Voice::AddingVariant ThudraGenerator::Voice::addingVariantOf() noexcept
+constexpr ThudraGeneratorVoice::AddingVariant ThudraGeneratorVoice::addingVariantOf() noexcept
 {
     constexpr bool steadySine = (word & renderflags::sineOscillator) != 0
                                 && (word & (renderflags::modulationEnvelope | renderflags::filterEnvelope
                                             | renderflags::layerFilter))
                                        == 0;
     if constexpr (steadySine)
-        return &Voice::renderSteadySine<true>;
+        return &ThudraGeneratorVoice::renderSteadySine<true>;
     else
         return nullptr;
 }
 
 template <bool stereo>
-bool ThudraGenerator::Voice::readSampleRow (const TriggerSample::Settings& s, const float* d0, const float* d1,
+bool ThudraGeneratorVoice::readSampleRow (const TriggerSample::Settings& s, const float* d0, const float* d1,
                                             double end, const double* positions, int n, float* out0,
                                             float* out1) const noexcept
 {
@@ -428,7 +428,7 @@ bool ThudraGenerator::Voice::readSampleRow (const TriggerSample::Settings& s, co
 }
 
 template <bool isSample>
-void ThudraGenerator::Voice::applyEndOfVoiceRule() noexcept
+void ThudraGeneratorVoice::applyEndOfVoiceRule() noexcept
 {
     // A synth ends with its volume envelope; a sample only when that envelope ends silent (one
     // ending at another level holds it until the sample ends).
@@ -450,7 +450,7 @@ void ThudraGenerator::Voice::applyEndOfVoiceRule() noexcept
    call (SteadySampleRun): the play rate, the gain row's value (signed gain times the gain target,
    times the shaped volume level) and the pan are formed once. */
 template <bool stereo>
-void ThudraGenerator::Voice::renderSteadySample (int numSamples, RenderWorkRows& rows) noexcept
+void ThudraGeneratorVoice::renderSteadySample (int numSamples, RenderWorkRows& rows) noexcept
 {
     const TriggerSample::Settings& s = *sampleSettings;
     const auto step = (double) (increment * room->targets.pitch.output);
@@ -466,7 +466,7 @@ void ThudraGenerator::Voice::renderSteadySample (int numSamples, RenderWorkRows&
     playPosition = run.position;
 }
 
-void ThudraGenerator::Voice::runLayerFilter (int numTicks, int numSamples, int numChannels,
+void ThudraGeneratorVoice::runLayerFilter (int numTicks, int numSamples, int numChannels,
                                              RenderWorkRows& rows) noexcept
 {
     auto* const tickRow = reinterpret_cast<std::int32_t*> (rows[5]);
@@ -510,14 +510,15 @@ void ThudraGenerator::Voice::runLayerFilter (int numTicks, int numSamples, int n
 }
 
 template <std::size_t... I>
-constexpr std::array<ThudraGenerator::Voice::VariantEntry, sizeof...(I)>
-    ThudraGenerator::Voice::makeVariantTable (std::index_sequence<I...>) noexcept
+constexpr std::array<ThudraGeneratorVoice::VariantEntry, sizeof...(I)>
+    ThudraGeneratorVoice::makeVariantTable (std::index_sequence<I...>) noexcept
 {
-    return { { VariantEntry { renderflags::sortedWords[I], &Voice::renderVariant<renderflags::sortedWords[I]>,
+    return { { VariantEntry { renderflags::sortedWords[I],
+                              &ThudraGeneratorVoice::renderVariant<renderflags::sortedWords[I]>,
                               addingVariantOf<renderflags::sortedWords[I]>() }... } };
 }
 
-const ThudraGenerator::Voice::VariantEntry* ThudraGenerator::Voice::findVariant (int word) noexcept
+const ThudraGeneratorVoice::VariantEntry* ThudraGeneratorVoice::findVariant (int word) noexcept
 {
     static constexpr auto table = makeVariantTable (std::make_index_sequence<renderflags::numWords>());
     const auto* entry = std::lower_bound (table.begin(), table.end(), word,
@@ -525,9 +526,9 @@ const ThudraGenerator::Voice::VariantEntry* ThudraGenerator::Voice::findVariant 
     return entry != table.end() && entry->word == word ? entry : nullptr;
 }
 
-bool ThudraGenerator::Voice::hasRenderVariant (int word) noexcept { return findVariant (word) != nullptr; }
+bool ThudraGeneratorVoice::hasRenderVariant (int word) noexcept { return findVariant (word) != nullptr; }
 
-void ThudraGenerator::Voice::renderKernel (int word, int numSamples, RenderWorkRows& rows) noexcept
+void ThudraGeneratorVoice::renderKernel (int word, int numSamples, RenderWorkRows& rows) noexcept
 {
     if (const auto* entry = findVariant (word))
     {

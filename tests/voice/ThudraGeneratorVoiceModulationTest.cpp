@@ -19,7 +19,7 @@
 #include <random>
 #include <vector>
 
-using Voice = plvq::ThudraGenerator::Voice;
+using Voice = plvq::ThudraGeneratorVoice;
 namespace rf = plvq::renderflags;
 namespace source = plvq::modulationsource;
 namespace target = plvq::modulationtarget;

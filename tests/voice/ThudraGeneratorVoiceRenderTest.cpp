@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-using Voice = plvq::ThudraGenerator::Voice;
+using Voice = plvq::ThudraGeneratorVoice;
 
 namespace
 {

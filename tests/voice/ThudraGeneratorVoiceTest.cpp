@@ -13,7 +13,7 @@
 #include <limits>
 #include <vector>
 
-using Voice = plvq::ThudraGenerator::Voice;
+using Voice = plvq::ThudraGeneratorVoice;
 namespace rf = plvq::renderflags;
 
 namespace

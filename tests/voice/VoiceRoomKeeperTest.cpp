@@ -9,7 +9,7 @@
 #include <array>
 #include <vector>
 
-using Voice = plvq::ThudraGenerator::Voice;
+using Voice = plvq::ThudraGeneratorVoice;
 using plvq::VoiceRoom;
 using plvq::VoiceRoomKeeper;
 
