@@ -105,6 +105,7 @@ Thudra3GUI::~Thudra3GUI()
     eqParams = {};
     modalOverlay.reset();
     settingsPage.reset();
+    presetManager.reset();
     detectorPresetManager.reset();
     detectorPane.reset();
 }
@@ -448,6 +449,14 @@ void Thudra3GUI::undoOrRedo(bool redo)
         undo->undo();
     productProcessor.undoRedoRunning = false;
     generatorPane->syncSounds();
+}
+
+void Thudra3GUI::showPresetMenu(juce::Component* anchor)
+{
+    if (presetManager == nullptr)
+        return;
+    const auto name = getDataRoot().getChildWithName(plvq::idParams)[plvq::idProgName].toString();
+    presetManager->showPresetMenu(anchor, name, {});
 }
 
 void Thudra3GUI::showDetectorPresetMenu()

@@ -59,6 +59,11 @@ public:
     void valueTreePropertyChanged(juce::ValueTree& tree, const juce::Identifier& property) override;
     /** Asks whether to make the preset portable; OK posts "makepresetportable". */
     void makePresetPortable() override;
+    /** Shows the plug-in preset menu at the anchor, offering "params" "progname" as the name to
+        save under. */
+    void showPresetMenu(juce::Component* anchor) override;
+    /** The plug-in preset manager. */
+    plvq::PresetGUIManager* getPresetManager() const noexcept { return presetManager.get(); }
     /** Removes the overlay (kept for the next showing); nothing when it was never made. */
     void hideModalOverlay() override;
     /** Asks the detector page to apply its mouse guides while it shows. */
@@ -142,6 +147,7 @@ private:
 
     std::unique_ptr<plvq::ThudraFilterFactory> filterFactory;
     std::unique_ptr<DetectorPane> detectorPane;
+    std::unique_ptr<plvq::PresetGUIManager> presetManager;
     std::unique_ptr<plvq::PresetGUIManager> detectorPresetManager;
     std::unique_ptr<juce::Component> settingsPage;
     std::unique_ptr<GUIBlocker> modalOverlay;

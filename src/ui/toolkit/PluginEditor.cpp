@@ -3,7 +3,6 @@
 #include "frame/ColourKeys.h"
 #include "frame/GlobalSettings.h"
 #include "frame/LibraryKeys.h"
-#include "ui/editor/presets/PresetGUIManager.h"
 #include "ui/toolkit/ColourScheme.h"
 #include "ui/toolkit/LookNFeel.h"
 #include "ui/toolkit/services/SystemUiServices.h"
@@ -69,7 +68,6 @@ PluginEditor::~PluginEditor()
     globalParams = {};
     dataRoot = {};
     colourScheme.reset();
-    presetManager.reset();
     stopTimer();
     uiServices.reset();
 }
@@ -161,12 +159,6 @@ juce::ValueTree PluginEditor::getSubTree(const juce::Identifier& childType, cons
 float PluginEditor::getSampleRate() const
 {
     return static_cast<float>(static_cast<double>(dataRoot.getChildWithName(idParams).getProperty(idSampleRate)));
-}
-
-void PluginEditor::showPresetMenu(juce::Component* anchor)
-{
-    if (presetManager != nullptr)
-        presetManager->showPresetMenu(anchor, dataRoot.getChildWithName(idParams)[idProgName].toString(), {});
 }
 
 void PluginEditor::postGuiEvent(juce::ValueTree event)

@@ -14,7 +14,6 @@ namespace plvq
 class ColourScheme;
 class FilterFactory;
 class LookNFeel;
-class PresetGUIManager;
 
 /** Base of the product's editor: where an editor window meets the plug-in instance.
 
@@ -97,11 +96,9 @@ public:
     /** The same, for plvq::getSchemeColour of the components inside the editor. */
     juce::Colour schemeColour(const juce::Identifier& key) override { return getSchemeColour(key); }
 
-    /** The plug-in preset manager, made by the product's editor; null until then. */
-    PresetGUIManager* getPresetManager() const noexcept { return presetManager.get(); }
-    /** Shows the plug-in preset menu at the anchor, offering "params" "progname" as the name to
-        save under; nothing without a preset manager. */
-    virtual void showPresetMenu(juce::Component* anchor);
+    /** Shows the plug-in preset menu at the anchor; nothing in the base (the product's editor
+        owns the preset manager). */
+    virtual void showPresetMenu(juce::Component* /*anchor*/) {}
 
     UiServices& getUiServices() const noexcept { return *uiServices; }
     /** Puts other services in place of the system's (tests use scripted ones). */
@@ -126,10 +123,6 @@ public:
     static constexpr int tooltipDelayMs = 1000;
     /** Double clicks must come within this long (JUCE's default is 400). */
     static constexpr int doubleClickTimeoutMs = 300;
-
-protected:
-    /** The plug-in preset manager; the product's editor creates it, the base deletes it. */
-    std::unique_ptr<PresetGUIManager> presetManager;
 
 private:
     /** Adds delta to "params" "editorsopen" without undo, never below 0. */
