@@ -132,12 +132,6 @@ void LevelsTab::setUpUserName(juce::Label& label, const juce::Identifier& proper
         label.getTextValue().referTo(samplerParams.getPropertyAsValue(property, getUndoManager(), false));
 }
 
-juce::UndoManager* LevelsTab::getUndoManager() const
-{
-    auto* editor = getPluginEditor();
-    return editor != nullptr ? editor->getUndoManager() : nullptr;
-}
-
 LevelsTab::DryKnobMode LevelsTab::dryKnobModeFor(const juce::var& storedMode)
 {
     if (plvq::layerconversion::readInt(storedMode) == 0)

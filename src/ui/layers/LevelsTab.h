@@ -93,7 +93,6 @@ private:
     /** Shows the stored "poly" in the voice-limit box, without a change message. */
     void updateVoiceLimit();
     void updateCrossfadeEnablement();
-    juce::UndoManager* getUndoManager() const;
 
     juce::ValueTree samplerParams;
     juce::ValueTree layerList;

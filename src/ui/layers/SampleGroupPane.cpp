@@ -94,12 +94,6 @@ void SampleGroupPane::visibilityChanged()
         refresh();
 }
 
-juce::UndoManager* SampleGroupPane::getUndoManager() const
-{
-    auto* editor = getPluginEditor();
-    return editor != nullptr ? editor->getUndoManager() : nullptr;
-}
-
 juce::ValueTree SampleGroupPane::getRowLayer(int row) const
 {
     return row >= 0 && row < static_cast<int>(rows.size()) ? rows[static_cast<size_t>(row)] : juce::ValueTree();

@@ -62,7 +62,6 @@ private:
     /** Rows from the list and the table redrawn; while the pane is hidden only marked stale, so
         that a select-all over many layers on another page costs the table nothing per change. */
     void refresh();
-    juce::UndoManager* getUndoManager() const;
 
     juce::ValueTree layerListTree;
     std::vector<juce::ValueTree> rows;

@@ -122,12 +122,6 @@ SampleListDisplay::~SampleListDisplay()
     playbackEventsTree.removeListener(this);
 }
 
-juce::UndoManager* SampleListDisplay::getUndoManager() const
-{
-    auto* editor = getPluginEditor();
-    return editor != nullptr ? editor->getUndoManager() : nullptr;
-}
-
 void SampleListDisplay::resized()
 {
     const auto w = getWidth();

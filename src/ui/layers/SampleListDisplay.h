@@ -72,7 +72,6 @@ public:
     static juce::String getHintText();
 
 private:
-    juce::UndoManager* getUndoManager() const;
     void syncSounds();
     void showLayerMenu(juce::Component* target, juce::Rectangle<int> screenArea);
 

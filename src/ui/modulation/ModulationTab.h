@@ -103,7 +103,6 @@ private:
     /** Binds a knob with its range and starts its value arc where the range says. */
     void attachKnob(Knob& knob, const juce::Identifier& property, const plvq::ParameterRange& range);
     void setModeButtons(int mode);
-    juce::UndoManager* undo() const;
     const plvq::ParameterRange& hertzRange() const;
 
     MultiValueTree layers;

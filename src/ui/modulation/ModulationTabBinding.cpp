@@ -16,12 +16,6 @@
 
 using namespace plvq;
 
-juce::UndoManager* ModulationTab::undo() const
-{
-    auto* editor = getPluginEditor();
-    return editor != nullptr ? editor->getUndoManager() : nullptr;
-}
-
 const ParameterRange& ModulationTab::hertzRange() const
 {
     // Without an editor there is no processor range; the same bounds stand in for it.
@@ -33,7 +27,7 @@ const ParameterRange& ModulationTab::hertzRange() const
 
 void ModulationTab::attachKnob(Knob& knob, const juce::Identifier& property, const ParameterRange& range)
 {
-    knob.attach(modLists, property, &range, undo());
+    knob.attach(modLists, property, &range, getUndoManager());
     // The level knob has no name, so no title above it either.
     if (knob.getName().isEmpty())
         knob.titleText.clear();
@@ -166,7 +160,7 @@ void ModulationTab::setModeButtons(int mode)
 
 void ModulationTab::setFilterModMode(int mode)
 {
-    auto* undoManager = undo();
+    auto* undoManager = getUndoManager();
     // Every layer's bounds at their old positions first: writing the mode rebinds the knobs.
     const auto trees = modLists.getTrees();
     std::vector<std::optional<modulationpage::FilterBounds>> converted;
@@ -218,7 +212,7 @@ void ModulationTab::comboBoxChanged(juce::ComboBox* combo)
     if (id == 0)
         return;
     if (combo == pitchSourceCombo.get())
-        modLists.setProperty(idPitchModSource, id - itemIdOffset, undo());
+        modLists.setProperty(idPitchModSource, id - itemIdOffset, getUndoManager());
     else if (combo == filterSourceCombo.get())
-        modLists.setProperty(idFilterModSource, id - itemIdOffset, undo());
+        modLists.setProperty(idFilterModSource, id - itemIdOffset, getUndoManager());
 }

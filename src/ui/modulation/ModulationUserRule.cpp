@@ -161,12 +161,6 @@ ModulationUserRule::~ModulationUserRule()
     targetButton.reset();
 }
 
-juce::UndoManager* ModulationUserRule::undo() const
-{
-    auto* editor = getPluginEditor();
-    return editor != nullptr ? editor->getUndoManager() : nullptr;
-}
-
 juce::ValueTree ModulationUserRule::firstRule() const
 {
     for (int i = 0; i < ruleTrees.getNumTrees(); ++i)
@@ -279,7 +273,7 @@ void ModulationUserRule::updateForTarget()
     const auto hasRange = valueRange != nullptr;
     if (! targetMixed)
     {
-        auto* undoManager = undo();
+        auto* undoManager = getUndoManager();
         for (auto* knob : { minKnob.get(), maxKnob.get() })
         {
             const auto& property = knob == minKnob.get() ? idMin : idMax;
@@ -327,7 +321,7 @@ void ModulationUserRule::comboBoxChanged(juce::ComboBox* combo)
     if (id == 0 || id == shownSourceId)
         return;
     shownSourceId = id;
-    ruleTrees.setProperty(idSource, id - ModulationTab::itemIdOffset, undo());
+    ruleTrees.setProperty(idSource, id - ModulationTab::itemIdOffset, getUndoManager());
 }
 
 void ModulationUserRule::labelTextChanged(juce::Label* label)
@@ -335,7 +329,7 @@ void ModulationUserRule::labelTextChanged(juce::Label* label)
     if (label != rangeFilterLabel.get())
         return;
     const auto text = modulationrules::normaliseTypedRangeFilter(rangeFilterLabel->getText());
-    ruleTrees.setProperty(idRange, text, undo());
+    ruleTrees.setProperty(idRange, text, getUndoManager());
     showRange();
 }
 
@@ -384,7 +378,7 @@ void ModulationUserRule::applyTargetMenuResult(int result)
         return;
     const auto newTarget = result - ModulationTab::itemIdOffset;
     const auto index = ruleIndex();
-    auto* undoManager = undo();
+    auto* undoManager = getUndoManager();
 
     // Padding rebuilds the row at once, which rebinds this column to the grown lists.
     const auto safe = juce::Component::SafePointer<ModulationUserRule>(this);
@@ -408,7 +402,7 @@ void ModulationUserRule::applyTargetMenuResult(int result)
 void ModulationUserRule::duplicateRule()
 {
     // Each insertion rebuilds the row and rebinds this column: everything is collected first.
-    auto* undoManager = undo();
+    auto* undoManager = getUndoManager();
     for (const auto& [rule, parent] : modulationrules::rulesWithParents(ruleTrees.getTrees()))
     {
         auto list = parent;
@@ -422,7 +416,7 @@ void ModulationUserRule::deleteRule()
 {
     // The first removal may destroy this column (the row drops its last column when the longest
     // list shrinks): the rules and the undo manager are taken first and no member is touched after.
-    auto* undoManager = undo();
+    auto* undoManager = getUndoManager();
     const auto rules = modulationrules::rulesWithParents(ruleTrees.getTrees());
     for (const auto& [rule, parent] : rules)
     {

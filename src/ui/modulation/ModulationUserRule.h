@@ -84,7 +84,6 @@ private:
     // The row binds the column by setting these directly.
     friend class ModulationUserRuleContent;
 
-    juce::UndoManager* undo() const;
     /** The first present rule tree, or an invalid tree. */
     juce::ValueTree firstRule() const;
     /** The position of the first present rule in its list, or -1. */

@@ -52,12 +52,6 @@ ModulationUserRuleContent::~ModulationUserRuleContent()
     columns.clear(); // from the last to the first
 }
 
-juce::UndoManager* ModulationUserRuleContent::undo() const
-{
-    auto* editor = getPluginEditor();
-    return editor != nullptr ? editor->getUndoManager() : nullptr;
-}
-
 void ModulationUserRuleContent::bindToLists(const MultiValueTree& lists)
 {
     ruleLists.removeListener(this);
@@ -183,7 +177,7 @@ bool ModulationUserRuleContent::ensureRuleCount(int n)
     // The lists are taken first: each appended rule rebuilds the row, and through the page it may
     // bind the row to a new set of lists while this runs.
     const auto lists = ruleLists.getTrees();
-    auto* undoManager = undo();
+    auto* undoManager = getUndoManager();
     bool appended = false;
     for (auto list : lists)
     {
@@ -232,7 +226,7 @@ void ModulationUserRuleContent::addRule(int menuResult)
 
     // Read the lists only now: padding may have bound the row anew.
     MultiValueTree rules(ruleLists.getTrees(), index);
-    auto* undoManager = undo();
+    auto* undoManager = getUndoManager();
     rules.setProperty(idTarget, target, undoManager);
     if (const auto middle = modulationpage::middleRuleValue(target))
     {

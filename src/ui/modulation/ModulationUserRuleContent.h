@@ -70,7 +70,6 @@ private:
     /** Places the columns side by side and the add button after them, then widens the row to
         reach the button (at least as wide as its parent). */
     void layOutColumns();
-    juce::UndoManager* undo() const;
 
     MultiValueTree ruleLists;
     juce::OwnedArray<ModulationUserRule> columns;

@@ -92,12 +92,6 @@ LayerFilterPane::~LayerFilterPane()
     typeCombo->removeListener(this);
 }
 
-juce::UndoManager* LayerFilterPane::undo() const
-{
-    auto* editor = getPluginEditor();
-    return editor != nullptr ? editor->getUndoManager() : nullptr;
-}
-
 std::uint32_t LayerFilterPane::capabilitiesForType(int type)
 {
     const auto filter = createFilterByType(type);
@@ -106,7 +100,7 @@ std::uint32_t LayerFilterPane::capabilitiesForType(int type)
 
 void LayerFilterPane::bindToLayers(const MultiValueTree& layers)
 {
-    auto* undoManager = undo();
+    auto* undoManager = getUndoManager();
     auto* editor = getPluginEditor();
 
     selectedLayers.removeListener(this);
@@ -171,7 +165,7 @@ void LayerFilterPane::applyTypeRule()
     widthKnob->setEnabled((capabilities & Flags::usesBandwidth) != 0);
     poleRange = (capabilities & Flags::evenPoles) != 0 ? static_cast<const ParameterRange*>(&rangeFilterPolesEven)
                                                 : static_cast<const ParameterRange*>(&rangeFilterPoles);
-    polesKnob->attach(filterTrees, idPoles, poleRange, undo());
+    polesKnob->attach(filterTrees, idPoles, poleRange, getUndoManager());
     updateFrequencyKnob();
 }
 
@@ -186,7 +180,7 @@ void LayerFilterPane::applyModulationModeRule()
     // Binding again replaces the "-" with the stored frequency.
     if (modulationAllowsFrequency)
         if (auto* editor = getPluginEditor())
-            freqKnob->attach(filterTrees, idFreq, &editor->getPluginProcessor().frequencyRange, undo());
+            freqKnob->attach(filterTrees, idFreq, &editor->getPluginProcessor().frequencyRange, getUndoManager());
     updateFrequencyKnob();
 }
 

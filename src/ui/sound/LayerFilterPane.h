@@ -73,7 +73,6 @@ private:
     void applyTypeRule();
     void applyModulationModeRule();
     void updateFrequencyKnob();
-    juce::UndoManager* undo() const;
 
     MultiValueTree selectedLayers;
     MultiValueTree filterTrees;

@@ -78,12 +78,6 @@ OscillatorTab::~OscillatorTab()
     waveformCombo->removeListener(this);
 }
 
-juce::UndoManager* OscillatorTab::undo() const
-{
-    auto* editor = getPluginEditor();
-    return editor != nullptr ? editor->getUndoManager() : nullptr;
-}
-
 void OscillatorTab::bindToLayers(const MultiValueTree& layers)
 {
     if (&layers != &boundLayers)
@@ -103,7 +97,7 @@ void OscillatorTab::bindToLayers(const MultiValueTree& layers)
     allSynths = synths.getNumTrees() == total;
     allSamples = samples.getNumTrees() == total;
 
-    auto* undoManager = undo();
+    auto* undoManager = getUndoManager();
     gainKnob->attach(boundLayers, idGain, &rangeLayerGain, undoManager);
     pitchKnob->attach(synths, idOscPitch, &rangeMidiNote, undoManager);
     pitchKnob->setEnabled(allSynths);

@@ -63,7 +63,6 @@ public:
     static constexpr int envelopeHeight = 158;
 
 private:
-    juce::UndoManager* undo() const;
 
     MultiValueTree boundLayers;
     bool allSamples = false;

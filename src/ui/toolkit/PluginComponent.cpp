@@ -25,6 +25,12 @@ juce::ValueTree PluginComponent::getPluginTree(const juce::Identifier& childType
     return editor != nullptr ? editor->getDataRoot().getChildWithName(childType) : juce::ValueTree();
 }
 
+juce::UndoManager* PluginComponent::getUndoManager() const
+{
+    auto* editor = getPluginEditor();
+    return editor != nullptr ? editor->getUndoManager() : nullptr;
+}
+
 juce::ValueTree PluginComponent::getPluginSubTree(const juce::Identifier& childType,
                                                   const juce::Identifier& grandchildType) const
 {

@@ -39,6 +39,9 @@ public:
 
     /** The child of the data root with that type; invalid when there is none. */
     juce::ValueTree getPluginTree(const juce::Identifier& childType) const;
+    /** The editor's undo manager, which every undoable edit of a pane passes; null while there is
+        no editor. */
+    juce::UndoManager* getUndoManager() const;
     /** The editor's getSubTree. */
     juce::ValueTree getPluginSubTree(const juce::Identifier& childType, const juce::Identifier& grandchildType) const;
     /** The editor's scheme colour for the key; transparent black when there is none. */

@@ -39,12 +39,6 @@ std::uint32_t FilterViewer::getTypeFlags() const
     return factory->getPrototype(type)->getTypeFlags();
 }
 
-juce::UndoManager* FilterViewer::getUndoManager() const
-{
-    auto* editor = displayOwner.getPluginEditor();
-    return editor != nullptr ? editor->getUndoManager() : nullptr;
-}
-
 bool FilterViewer::canWrite() const
 {
     return band.isValid() && displayOwner.getPluginEditor() != nullptr;
@@ -53,7 +47,7 @@ bool FilterViewer::canWrite() const
 void FilterViewer::write(const juce::Identifier& property, const juce::var& value)
 {
     if (canWrite())
-        band.setProperty(property, value, getUndoManager());
+        band.setProperty(property, value, displayOwner.getUndoManager());
 }
 
 float FilterViewer::readFloat(const juce::Identifier& property, float fallback) const

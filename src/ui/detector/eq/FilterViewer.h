@@ -66,7 +66,6 @@ public:
     const plvq::ParameterRange* poleRange = nullptr;
 
 private:
-    juce::UndoManager* getUndoManager() const;
     bool canWrite() const;
     void write(const juce::Identifier& property, const juce::var& value);
     float readFloat(const juce::Identifier& property, float fallback) const;
