@@ -146,12 +146,20 @@ LevelsTab::DryKnobMode LevelsTab::dryKnobModeFor(const juce::var& storedMode)
 int LevelsTab::voiceLimitItemFor(const juce::var& storedPoly)
 {
     // Only the value an item stores ticks that item. Any other value (limits of 9 to 16 from older
-    // states, or beyond 17) reads "inf" through the text for no selection, so that choosing "inf"
-    // is a change the box reports and stores 17.
-    const auto poly = plvq::layerconversion::readInt(storedPoly, -1);
+    // states, or beyond 17) selects nothing and reads through the text for no selection, so that
+    // choosing "inf" is a change the box reports and stores 17. A value the engine reads as gate
+    // mode (none, unreadable, below 0) ticks "gate".
+    const auto poly = std::max(0, plvq::layerconversion::readInt(storedPoly, 0));
     if (poly == infinitePoly)
         return infItemId;
-    return poly >= 0 && poly < infItemId - 1 ? poly + 1 : 0;
+    return poly < infItemId - 1 ? poly + 1 : 0;
+}
+
+juce::String LevelsTab::voiceLimitTextFor(const juce::var& storedPoly)
+{
+    // What the engine plays: a limit of 9 to 16 hits as its number, 17 and above without limit.
+    const auto poly = plvq::layerconversion::readInt(storedPoly, 0);
+    return poly > infItemId - 2 && poly < infinitePoly ? juce::String(poly) : juce::String("inf");
 }
 
 int LevelsTab::polyForVoiceLimitItem(int itemId)
@@ -178,7 +186,9 @@ void LevelsTab::updateDryKnob()
 
 void LevelsTab::updateVoiceLimit()
 {
-    voiceLimitBox.setSelectedId(voiceLimitItemFor(samplerParams.getProperty(idPoly)), juce::dontSendNotification);
+    const auto& stored = samplerParams.getProperty(idPoly);
+    voiceLimitBox.setTextWhenNothingSelected(voiceLimitTextFor(stored));
+    voiceLimitBox.setSelectedId(voiceLimitItemFor(stored), juce::dontSendNotification);
 }
 
 void LevelsTab::updateCrossfadeEnablement()

@@ -55,9 +55,13 @@ public:
     static DryKnobMode dryKnobModeFor(const juce::var& storedMode);
 
     /** The voice-limit item (1 "gate" .. 10 "inf") that shows a stored "poly": "poly" + 1 for 0 to
-        8, the "inf" item for 17; 0 (no item, the box reads "inf") for every other value. Any
-        stored form is read safely (texts, doubles far outside the int range). */
+        8 ("gate" also for what the engine reads as 0: none, unreadable, negative), the "inf" item
+        for 17; 0 (no item) for every other value. Any stored form is read safely (texts, doubles
+        far outside the int range). */
     static int voiceLimitItemFor(const juce::var& storedPoly);
+    /** What the box reads when no item is selected: the limit the engine plays, "9" to "16", or
+        "inf" for 17 and above. */
+    static juce::String voiceLimitTextFor(const juce::var& storedPoly);
     /** The "poly" an item stands for: its id - 1, "inf" being 17; 0 for ids of 0 or less. */
     static int polyForVoiceLimitItem(int itemId);
 

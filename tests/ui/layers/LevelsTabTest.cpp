@@ -189,10 +189,13 @@ TEST_F(LevelsTabTest, VoiceLimitShowsAndStoresPoly)
         int itemId;
         const char* text;
     };
+    // The box reads what the engine plays: limits of 9 to 16 (older states) as their number with
+    // no item ticked, 17 and above "inf", and what the engine reads as 0 "gate".
     const Shown shown[] = {
-        { 8, 9, "8" },        { 0, 1, "gate" },   { 1, 2, "mono" },    { 2, 3, "2" },       { 12, 0, "inf" },
-        { 17, 10, "inf" },    { 9, 0, "inf" },    { -1, 0, "inf" },    { "3", 4, "3" },     { 7.9, 8, "7" },
-        { 1.0e300, 0, "inf" }, { -1.0e300, 0, "inf" }, { std::numeric_limits<double>::quiet_NaN(), 0, "inf" },
+        { 8, 9, "8" },         { 0, 1, "gate" },       { 1, 2, "mono" },  { 2, 3, "2" },   { 12, 0, "12" },
+        { 17, 10, "inf" },     { 9, 0, "9" },          { 16, 0, "16" },   { 40, 0, "inf" }, { -1, 1, "gate" },
+        { "3", 4, "3" },       { 7.9, 8, "7" },        { 1.0e300, 0, "inf" }, { -1.0e300, 1, "gate" },
+        { std::numeric_limits<double>::quiet_NaN(), 1, "gate" },
     };
     auto& p = makePage();
     for (const auto& s : shown)
@@ -205,6 +208,9 @@ TEST_F(LevelsTabTest, VoiceLimitShowsAndStoresPoly)
         EXPECT_EQ(samplerParams()[idPoly].toString(), s.stored.toString()) << "shown, not rewritten";
         EXPECT_FALSE(undoManager().canUndo());
     }
+    samplerParams().removeProperty(idPoly, nullptr);
+    settle();
+    EXPECT_EQ(p.voiceLimitBox.getText(), "gate") << "none stored";
 
     const struct
     {
@@ -244,7 +250,7 @@ TEST_F(LevelsTabTest, VoiceLimitShowsAndStoresPoly)
 
 TEST_F(LevelsTabTest, ChoosingInfStoresSeventeenWhateverWasStored)
 {
-    // Limits of 9 to 16 come from older states; the box reads "inf" for them.
+    // Limits of 9 to 16 come from older states; the box reads their number and ticks no item.
     auto& p = makePage();
     for (const juce::var& stored : { juce::var(8), juce::var(9), juce::var(12), juce::var(16), juce::var(17),
                                     juce::var(40), juce::var(-1), juce::var(1.0e300) })
