@@ -12,10 +12,8 @@
 //
 // JUCE reads every glyph through its FreeType layer, with the kerning pairs among the listed
 // characters, exactly as it would read the font file at run time; the stream is what
-// juce::CustomTypeface writes, unpacked (JUCE packs it with zlib): the editor reads its glyphs in
-// place from the program's data and inflates nothing when the first editor of a process opens. A
-// process that starts from the stream never touches FreeType's font list, which opens every font
-// file of the system the first time it is used.
+// juce::CustomTypeface writes and reads. A process that starts from the stream never touches
+// FreeType's font list, which opens every font file of the system the first time it is used.
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -134,17 +132,10 @@ static int writeStream(int argc, char** argv)
 
     custom->setCharacteristics(name, style, face->getAscent(), L' ');
 
-    juce::MemoryOutputStream packed;
-    if (! custom->writeToStream(packed))
-        return fail("cannot write the stream");
-    packed.flush();
-
-    juce::MemoryInputStream packedIn(packed.getData(), packed.getDataSize(), false);
-    juce::GZIPDecompressorInputStream unpacking(packedIn);
     juce::MemoryOutputStream stream;
-    stream.writeFromInputStream(unpacking, -1);
-    if (stream.getDataSize() == 0)
-        return fail("cannot unpack the stream");
+    if (! custom->writeToStream(stream))
+        return fail("cannot write the stream");
+    stream.flush();
 
     if (! out.replaceWithData(stream.getData(), stream.getDataSize()))
         return fail("cannot write " + out.getFullPathName());

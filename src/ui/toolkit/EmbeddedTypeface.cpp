@@ -128,17 +128,28 @@ struct StreamReader
     }
 };
 
+juce::MemoryBlock unpack (const void* data, size_t size)
+{
+    juce::MemoryBlock block;
+    juce::MemoryInputStream compressed (data, size, false);
+    juce::GZIPDecompressorInputStream unpacking (compressed);
+    juce::MemoryOutputStream unpacked (block, false);
+    // The build's streams unpack to less than three times their size: one allocation.
+    unpacked.preallocate (size * 3);
+    unpacked.writeFromInputStream (unpacking, -1);
+    unpacked.flush();
+    return block;
+}
 } // namespace
 
-EmbeddedTypeface::EmbeddedTypeface (const void* streamData, size_t streamSize)
-    : data (static_cast<const juce::uint8*> (streamData)), size (streamData != nullptr ? streamSize : 0)
+EmbeddedTypeface::EmbeddedTypeface (const void* data, size_t size) : stream (unpack (data, size))
 {
     if (! index())
     {
         clear();
         glyphEntries.clear();
         kerningEntries.clear();
-        size = 0;
+        stream.reset();
     }
 }
 
@@ -151,7 +162,7 @@ bool EmbeddedTypeface::hasCharacter (juce::juce_wchar c) const noexcept
 
 bool EmbeddedTypeface::index()
 {
-    StreamReader in { data, size };
+    StreamReader in { static_cast<const juce::uint8*> (stream.getData()), stream.getSize() };
 
     const auto family = in.readString();
     const auto bold = in.readByte() != 0;
@@ -216,7 +227,8 @@ bool EmbeddedTypeface::loadGlyphIfPossible (juce::juce_wchar c)
         return false;
 
     // The stream was checked whole when the typeface was made.
-    StreamReader in { data, size, glyph->offset };
+    const auto* data = static_cast<const juce::uint8*> (stream.getData());
+    StreamReader in { data, stream.getSize(), glyph->offset };
     const auto advance = in.readFloat();
     juce::Path outline;
     in.readPath (&outline);
@@ -227,7 +239,7 @@ bool EmbeddedTypeface::loadGlyphIfPossible (juce::juce_wchar c)
 
     for (auto pair = from; pair != to; ++pair)
     {
-        StreamReader kerning { data, size, pair->offset };
+        StreamReader kerning { data, stream.getSize(), pair->offset };
         const auto second = kerning.readCharacter();
         addKerningPair (c, second, kerning.readFloat());
     }

@@ -6,25 +6,22 @@
 
 namespace plvq
 {
-/** A typeface read from a glyph stream the build wrote (what juce::CustomTypeface writes, left
-    unpacked: name, style, ascent, glyph outlines with their advances, kerning pairs) that also
-    answers which characters it holds. Reading it needs no font file and never touches FreeType's
-    list of system fonts. A character it lacks is drawn from JUCE's fallback face, as for any custom
-    typeface.
+/** A typeface read from a glyph stream the build wrote (juce::CustomTypeface's format: name,
+    style, ascent, glyph outlines with their advances, kerning pairs) that also answers which
+    characters it holds. Reading it needs no font file and never touches FreeType's list of system
+    fonts. A character it lacks is drawn from JUCE's fallback face, as for any custom typeface.
 
-    Making it checks the whole stream where it lies but copies nothing and turns no outline into a
-    path: a glyph and its kerning pairs are read from the stream the first time a text asks for the
-    character, as JUCE's own system typefaces load their glyphs. An editor draws a few dozen of the
-    faces' four hundred characters, and the first editor of a process no longer waits for all of
-    them.
+    Making it unpacks and checks the whole stream but turns no outline into a path: a glyph and its
+    kerning pairs are read from the unpacked stream the first time a text asks for the character,
+    as JUCE's own system typefaces load their glyphs. An editor draws a few dozen of the faces'
+    four hundred characters, and the first editor of a process no longer waits for all of them.
 
     Loading a glyph changes the typeface, as with JUCE's typefaces: one thread at a time (the
     message thread). */
 class EmbeddedTypeface : public juce::CustomTypeface
 {
 public:
-    /** Reads the stream in place, so the data must outlive the typeface (the program's compiled-in
-        streams do); a stream that is cut short or malformed leaves the typeface empty. */
+    /** Reads the stream; a stream that is cut short or malformed leaves the typeface empty. */
     EmbeddedTypeface (const void* data, size_t size);
     ~EmbeddedTypeface() override;
 
@@ -50,8 +47,7 @@ private:
 
     bool index();
 
-    const juce::uint8* const data;
-    size_t size; // 0 once the stream was refused
+    juce::MemoryBlock stream;
     std::vector<Entry> glyphEntries;   // sorted by character; offset of the glyph's advance
     std::vector<Entry> kerningEntries; // sorted by the pair's first character; offset of its second
     int numLoaded = 0;
