@@ -78,6 +78,18 @@ void moveTo(Display* display, Window window, juce::Point<int> at)
     XFlush(display);
 }
 
+/** The pointer moved a pixel and back, wherever it is. JUCE reads the events of its X connection
+    when the connection has news, but its timers ask the server where the pointer is, and such a
+    round trip takes whatever events had arrived into Xlib's queue, where they wait for the next
+    news: a click or a close request can sit there while the Standalone idles. A real hand on the
+    mouse sends such news all the time; the walk sends it while it waits. */
+void nudge(Display* display)
+{
+    XWarpPointer(display, 0, 0, 0, 0, 0, 0, 1, 0);
+    XWarpPointer(display, 0, 0, 0, 0, 0, 0, -1, 0);
+    XFlush(display);
+}
+
 bool near(juce::Colour a, juce::Colour b)
 {
     return std::abs(a.getRed() - b.getRed()) <= 24 && std::abs(a.getGreen() - b.getGreen()) <= 24
@@ -236,7 +248,6 @@ int walk(const char* standalone, const juce::File& folder)
         {
             const auto at = step.target() + offset;
             click(display, window, at, step.withCtrl);
-            moveTo(display, window, offset + juce::Point<int>(5, model.getHeight() - 5));
             step.modelAction();
         }
         testing_support::runMessageLoopFor(200);
@@ -264,18 +275,36 @@ int walk(const char* standalone, const juce::File& folder)
         };
         juce::Image shot;
         double alike = 0.0;
-        for (int attempt = 0; attempt < 25 && alike < 0.95; ++attempt)
+        const auto started = juce::Time::getMillisecondCounter();
+        const auto waitUntilShown = [&](int limitMs)
         {
-            juce::Thread::sleep(200);
-            shot = testing_support::captureWindow(display, window);
-            alike = shown(shot);
+            alike = 0.0;
+            for (const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(limitMs);
+                 alike < 0.95 && juce::Time::getMillisecondCounter() < end;)
+            {
+                juce::Thread::sleep(100);
+                nudge(display);
+                shot = testing_support::captureWindow(display, window);
+                alike = shown(shot);
+            }
+        };
+        // The pointer stays on what was clicked until the Standalone has followed: JUCE asks the
+        // server where the pointer is when the button is released, so a pointer moved on before a
+        // busy Standalone reads the release would turn the click into a press dragged off the tab.
+        // Building a page for the first time may take seconds on a loaded machine.
+        if (step.target)
+        {
+            waitUntilShown(60000);
+            moveTo(display, window, offset + juce::Point<int>(5, model.getHeight() - 5));
         }
+        waitUntilShown(30000);
         const auto file = folder.getChildFile(juce::String("sound-editor-") + step.name + ".png");
         file.deleteFile();
         juce::FileOutputStream stream(file);
         if (! shot.isValid() || ! stream.openedOk() || ! juce::PNGImageFormat().writeImageToStream(shot, stream))
             return stop("could not save " + file.getFullPathName());
-        std::printf("%s: %.0f %% as expected\n", file.getFullPathName().toRawUTF8(), alike * 100.0);
+        std::printf("%s: %.0f %% as expected after %u ms\n", file.getFullPathName().toRawUTF8(), alike * 100.0,
+                    juce::Time::getMillisecondCounter() - started);
         if (alike < 0.95)
         {
             const auto expected = folder.getChildFile(juce::String("expected-") + step.name + ".png");
@@ -289,7 +318,13 @@ int walk(const char* standalone, const juce::File& folder)
     }
 
     testing_support::sendClose(display, window);
-    if (! program.waitForProcessToFinish(30000))
+    const auto closeEnd = juce::Time::getMillisecondCounter() + 30000;
+    while (program.isRunning() && juce::Time::getMillisecondCounter() < closeEnd)
+    {
+        nudge(display);
+        juce::Thread::sleep(100);
+    }
+    if (program.isRunning())
         return stop("the Standalone did not end within 30 s of closing its window");
     XCloseDisplay(display);
     if (program.getExitCode() != 0)
