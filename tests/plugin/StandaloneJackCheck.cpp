@@ -22,6 +22,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace
 {
@@ -162,22 +163,32 @@ int check(const char* standalone)
     if (! program.start(juce::StringArray { standalone }, 0))
         return fail("the Standalone did not start");
 
-    const char* inputs[] = { "Thudra3:in_1", "Thudra3:in_2" };
-    const auto portsExist = [&]
+    // The click feeds both inputs; the listener hears the first output.
+    const std::pair<const char*, const char*> links[] = { { jack_port_name(track.click), "Thudra3:in_1" },
+                                                          { jack_port_name(track.click), "Thudra3:in_2" },
+                                                          { "Thudra3:out_1", jack_port_name(track.listen) } };
+    // The Standalone's ports appear before its client is active, and JACK refuses connections to
+    // an inactive client's ports, so connecting is tried again until every link holds.
+    const auto linked = [&]
     {
-        return jack_port_by_name(client, inputs[0]) != nullptr && jack_port_by_name(client, inputs[1]) != nullptr
-               && jack_port_by_name(client, "Thudra3:out_1") != nullptr;
+        bool all = true;
+        for (const auto& [source, destination] : links)
+        {
+            auto* port = jack_port_by_name(client, destination);
+            if (port == nullptr || jack_port_by_name(client, source) == nullptr)
+                all = false;
+            else if (! jack_port_connected_to(port, source))
+                all = jack_connect(client, source, destination) == 0 && all;
+        }
+        return all;
     };
     int result = 0;
-    if (! waitFor(program, 60000, portsExist))
+    if (! waitFor(program, 60000, linked))
     {
-        result = fail("the Standalone did not appear on the JACK server within 60 s");
+        result = fail("the Standalone's ports could not be connected on the JACK server within 60 s");
     }
     else
     {
-        for (const auto* input : inputs)
-            jack_connect(client, jack_port_name(track.click), input);
-        jack_connect(client, "Thudra3:out_1", jack_port_name(track.listen));
         track.running = true;
 
         // Eight clicks answered in a row of at most sixty is plenty; a Standalone whose input is
