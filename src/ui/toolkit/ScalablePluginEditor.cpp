@@ -2,6 +2,7 @@
 
 #include "frame/LibraryKeys.h"
 #include "ui/toolkit/services/XConnectionErrors.h"
+#include "ui/toolkit/services/XEventWake.h"
 
 namespace plvq
 {
@@ -26,12 +27,17 @@ void ScalablePluginEditor::parentHierarchyChanged()
 {
     // On a window now (the host's, or one of its own): from here on the host reports focus changes
     // and JUCE asks the server about the host's windows.
-    if (getPeer() != nullptr)
-        XConnectionErrors::keepVanishedWindowsFromHost();
+    if (getPeer() == nullptr)
+        return;
+    XConnectionErrors::keepVanishedWindowsFromHost();
+    // Events JUCE's connection has read but not dispatched are handed on while the editor shows.
+    if (eventWake == nullptr)
+        eventWake = std::make_unique<juce::SharedResourcePointer<XEventWake>>();
 }
 
 ScalablePluginEditor::~ScalablePluginEditor()
 {
+    eventWake.reset();
     innerEditor.reset();
     globalParams.removeListener(this);
     stopTimer();

@@ -9,6 +9,8 @@
 
 namespace plvq
 {
+class XEventWake;
+
 /** The editor object the host receives. It owns the product's editor, which keeps its own fixed
     size and lays out in unscaled pixels, and shows it magnified or reduced by the user-wide
     setting "globalparams" "guiscale" (percent): the wrapper's size is the product editor's size
@@ -80,6 +82,8 @@ private:
     EditorFactory pendingEditor;
     /** The millisecond counter at construction, which the re-assert waits out. */
     juce::uint32 openedAtMs = 0;
+    /** Held from the first time the wrapper is on a window. */
+    std::unique_ptr<juce::SharedResourcePointer<XEventWake>> eventWake;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ScalablePluginEditor)
 };
