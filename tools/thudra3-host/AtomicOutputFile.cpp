@@ -29,7 +29,7 @@ private:
 AtomicOutputFile::AtomicOutputFile(const juce::File& targetIn)
     : target(targetIn), temporary(targetIn, juce::TemporaryFile::useHiddenFile)
 {
-    stream = std::make_unique<juce::FileOutputStream>(temporary.getFile());
+    stream = std::make_unique<juce::FileOutputStream>(temporary.getFile(), writeBufferBytes);
     if (!stream->openedOk())
     {
         error = "Cannot create a file beside " + target.getFullPathName() + ": " + stream->getStatus().getErrorMessage();

@@ -23,6 +23,10 @@ public:
     ~AtomicOutputFile();
 
     bool openedOk() const;
+
+    /** Bytes gathered before each write to the file: the output of a long job goes out in a few
+        large writes rather than thousands of small ones. */
+    static constexpr size_t writeBufferBytes = 1 << 18;
     /** Why opening or committing failed. */
     const juce::String& getError() const noexcept { return error; }
 

@@ -6,23 +6,59 @@
 #include "sound/sample/SampleDecoder.h"
 
 #include <cmath>
+#include <cstring>
 
 /** Notes whether a read came up short: JUCE's WAV and AIFF readers fill the missing part of a
-    block with zeros and report success. */
+    block with zeros and report success. Reads go through a buffer of its own, so a long job
+    makes a few hundred reads of the file instead of one per block (JUCE's readers ask for a few
+    kilobytes at a time and seek before each block). */
 class CheckedInputReader::ShortReadNotingStream : public juce::FileInputStream
 {
 public:
     using juce::FileInputStream::FileInputStream;
 
+    juce::int64 getPosition() override { return position; }
+
+    bool setPosition(juce::int64 newPosition) override
+    {
+        position = juce::jmax((juce::int64) 0, newPosition);
+        return true;
+    }
+
+    bool isExhausted() override { return position >= getTotalLength(); }
+
     int read(void* dest, int numBytes) override
     {
-        const int numRead = juce::FileInputStream::read(dest, numBytes);
+        int numRead = 0;
+        while (numRead < numBytes)
+        {
+            if (position < bufferStart || position >= bufferStart + bufferFill)
+            {
+                bufferStart = position;
+                bufferFill = 0;
+                if (!juce::FileInputStream::setPosition(position))
+                    break;
+                bufferFill = juce::jmax(0, juce::FileInputStream::read(buffer.getData(), bufferBytes));
+                if (bufferFill == 0)
+                    break;
+            }
+            const auto count = (int) juce::jmin((juce::int64) (numBytes - numRead), bufferStart + bufferFill - position);
+            std::memcpy(static_cast<char*>(dest) + numRead, buffer + (position - bufferStart), (size_t) count);
+            position += count;
+            numRead += count;
+        }
         if (numRead < numBytes)
             shortRead = true;
         return numRead;
     }
 
     bool shortRead = false;
+
+private:
+    static constexpr int bufferBytes = 1 << 18;
+    juce::HeapBlock<char> buffer { (size_t) bufferBytes };
+    juce::int64 position = 0, bufferStart = 0;
+    int bufferFill = 0;
 };
 
 namespace
