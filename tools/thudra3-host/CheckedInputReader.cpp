@@ -6,47 +6,25 @@
 #include "sound/sample/SampleDecoder.h"
 
 #include <cmath>
-#include <cstring>
 
 /** Notes whether a read came up short: JUCE's WAV and AIFF readers fill the missing part of a
-    block with zeros and report success. Reads go through a buffer of its own, so a long job
-    makes a few hundred reads of the file instead of one per block (JUCE's readers ask for a few
-    kilobytes at a time and seek before each block). */
-class CheckedInputReader::ShortReadNotingStream : public juce::FileInputStream
+    block with zeros and report success. The file is read through a buffer, so a long job makes a
+    few hundred reads of the file instead of one per block (JUCE's readers ask for a few kilobytes
+    at a time and seek before each block). */
+class CheckedInputReader::ShortReadNotingStream : public juce::BufferedInputStream
 {
 public:
-    using juce::FileInputStream::FileInputStream;
-
-    juce::int64 getPosition() override { return position; }
-
-    bool setPosition(juce::int64 newPosition) override
+    explicit ShortReadNotingStream(std::unique_ptr<juce::FileInputStream> file)
+        : juce::BufferedInputStream(file.release(), bufferBytes, true)
     {
-        position = juce::jmax((juce::int64) 0, newPosition);
-        return true;
     }
 
-    bool isExhausted() override { return position >= getTotalLength(); }
+    // Where the reader stands, not where the file stream stopped filling the buffer.
+    bool isExhausted() override { return getPosition() >= getTotalLength(); }
 
     int read(void* dest, int numBytes) override
     {
-        int numRead = 0;
-        while (numRead < numBytes)
-        {
-            if (position < bufferStart || position >= bufferStart + bufferFill)
-            {
-                bufferStart = position;
-                bufferFill = 0;
-                if (!juce::FileInputStream::setPosition(position))
-                    break;
-                bufferFill = juce::jmax(0, juce::FileInputStream::read(buffer.getData(), bufferBytes));
-                if (bufferFill == 0)
-                    break;
-            }
-            const auto count = (int) juce::jmin((juce::int64) (numBytes - numRead), bufferStart + bufferFill - position);
-            std::memcpy(static_cast<char*>(dest) + numRead, buffer + (position - bufferStart), (size_t) count);
-            position += count;
-            numRead += count;
-        }
+        const int numRead = juce::BufferedInputStream::read(dest, numBytes);
         if (numRead < numBytes)
             shortRead = true;
         return numRead;
@@ -56,9 +34,6 @@ public:
 
 private:
     static constexpr int bufferBytes = 1 << 18;
-    juce::HeapBlock<char> buffer { (size_t) bufferBytes };
-    juce::int64 position = 0, bufferStart = 0;
-    int bufferFill = 0;
 };
 
 namespace
@@ -116,13 +91,14 @@ juce::Result CheckedInputReader::open(const juce::File& file)
         if (!format->canHandleFile(file))
             continue;
 
-        auto fileStream = std::make_unique<ShortReadNotingStream>(file);
+        auto fileStream = std::make_unique<juce::FileInputStream>(file);
         const auto streamBytes = fileStream->getTotalLength();
         if (fileStream->failedToOpen())
             return juce::Result::fail("Cannot read the input file " + file.getFullPathName());
 
-        auto* noting = fileStream.get();
-        std::unique_ptr<juce::AudioFormatReader> opened(format->createReaderFor(fileStream.release(), true));
+        auto notingStream = std::make_unique<ShortReadNotingStream>(std::move(fileStream));
+        auto* noting = notingStream.get();
+        std::unique_ptr<juce::AudioFormatReader> opened(format->createReaderFor(notingStream.release(), true));
         if (opened == nullptr)
             continue;
 
