@@ -32,10 +32,7 @@ start_private_jack()
         local end=$((SECONDS + limit))
         until jack_lsp > /dev/null 2>&1; do
             if ! kill -0 "$jack_pid" 2> /dev/null || ((SECONDS >= end)); then
-                kill "$jack_pid" 2> /dev/null || true
-                wait "$jack_pid" 2> /dev/null || true
-                jack_pid=""
-                exec {jack_lock_fd}>&-
+                stop_private_jack
                 return 1
             fi
             sleep 0.1
