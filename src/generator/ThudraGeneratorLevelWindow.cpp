@@ -175,15 +175,12 @@ void ThudraGenerator::renderLevelWindow (float* left, float* right, int n, doubl
 int ThudraGenerator::levelWindowRunLength (int maxSamples) const noexcept
 {
     // Samples in which a step would change nothing but the time render in one call: no rise to
-    // follow, no new smoothed level to pass on, no glide and the gains as they stand. A voice that
-    // ends inside such a call would leave its list in another order for the samples after it, so
-    // the call stops short of any voice's possible end.
+    // follow, no new smoothed level to pass on and no glide, so the pair and its gains stay those
+    // the last step (or the hit) set from the position. A voice that ends inside such a call would
+    // leave its list in another order for the samples after it, so the call stops short of any
+    // voice's possible end.
     if (maxSamples < 2 || level > peakLevel || rampSamplesRemaining > 0.0f
         || ! (smoothedLevel == lastProcessedSmoothedLevel) || ! (currentPosition == targetPosition))
-        return 1;
-
-    const int index = (int) std::floor (currentPosition);
-    if (index != groupIndex || 1.0f - (currentPosition - (float) index) != groupWeight)
         return 1;
 
     int run = maxSamples;
