@@ -282,14 +282,14 @@ int ThudraGeneratorVoice::samplesSurelySounding (int maxSamples) const noexcept
 
 void ThudraGeneratorVoice::renderInto (int numSamples, RenderWorkRows& rows, float* left, float* right) noexcept
 {
+    numSamples = juce::jlimit (0, rows.getMaxSamples(), numSamples);
     if (sound && fadeGain == 0.0 && variant != nullptr && variant->adding != nullptr)
     {
-        (this->*(variant->adding)) (juce::jlimit (0, rows.getMaxSamples(), numSamples), left, right);
+        (this->*(variant->adding)) (numSamples, left, right);
         endCall();
         return;
     }
 
-    numSamples = juce::jlimit (0, rows.getMaxSamples(), numSamples);
     render (numSamples, rows);
     vec::add (left, rows[0], numSamples);
     vec::add (right, rows[1], numSamples);
