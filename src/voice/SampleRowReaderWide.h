@@ -9,16 +9,12 @@ namespace plvq
 /** SampleRowReader's reads eight output samples at a time in 256-bit registers, for processors
     with AVX2: the same operations lane by lane and in the same order (no fused multiply-add, so
     every value is still bit for bit SampleInterpolator::read). The functions are compiled for
-    AVX2 whatever the build's baseline, so callers must check SampleRowReaderWide::isAvailable
-    first.
+    AVX2 whatever the build's baseline, so callers must check processorRunsAvx2 first.
 
     Threads: any; allocates nothing, reads only.
 */
 struct SampleRowReaderWide
 {
-    /** True when the processor runs AVX2. */
-    static bool isAvailable() noexcept { return __builtin_cpu_supports ("avx2"); }
-
     /** SampleRowReader::readRow, eight positions at a time. */
     template <bool stereo>
     PLVQ_AVX2_FUNCTION static bool readRow (const TriggerSample::Settings& s, const float* d0, const float* d1,

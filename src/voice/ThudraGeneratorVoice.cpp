@@ -1,11 +1,11 @@
 #include "voice/ThudraGeneratorVoice.h"
 
+#include "dsp/Avx2.h"
 #include "dsp/VectorOps.h"
 #include "dsp/filters/FilterFactory.h"
 #include "frame/ProcessWideObjects.h"
 #include "sound/TriggerSynth.h"
 #include "sound/modulation/FastExp2.h"
-#include "voice/SampleRowReaderWide.h"
 
 #include <cmath>
 
@@ -36,7 +36,7 @@ void ThudraGeneratorVoice::makeLayerFilters()
 void ThudraGeneratorVoice::setWideReads (bool wide) noexcept
 {
 #if PLVQ_AVX2_READS
-    wideReads = wide && SampleRowReaderWide::isAvailable();
+    wideReads = wide && processorRunsAvx2();
 #else
     juce::ignoreUnused (wide);
 #endif

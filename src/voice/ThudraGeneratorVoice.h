@@ -179,8 +179,9 @@ public:
     const Envelope& getVolumeEnvelope() const noexcept { return room->volumeEnvelope.envelope; }
     const Envelope& getModulationEnvelope() const noexcept { return room->modulationEnvelope.envelope; }
     const Envelope& getFilterEnvelope() const noexcept { return room->filterEnvelope.envelope; }
-    /** Lets the sample reads go eight at a time where the processor has AVX2 (on by default), or
-        keeps them to four (SSE2): the two give the same bits; tests compare them. */
+    /** Lets the sample reads and the steady sine's outputs go eight at a time where the processor
+        has AVX2 (on by default), or keeps them to four (SSE2): the two give the same bits; tests
+        compare them. */
     void setWideReads (bool wide) noexcept;
     /** The layer filter of the current start, or null (filter type 0 or outside 1..8). */
     Filter* getLayerFilter() const noexcept { return layerFilter; }
@@ -280,7 +281,7 @@ private:
     VoiceNoise noise;
     PanLaw panLaw;
     bool finished = false;
-    bool wideReads = false; ///< sample reads eight at a time (AVX2)
+    bool wideReads = false; ///< sample reads and steady sine outputs eight at a time (AVX2)
 
 
     JUCE_DECLARE_NON_COPYABLE (ThudraGeneratorVoice)

@@ -50,7 +50,7 @@ std::vector<Reader> readers()
 {
     std::vector<Reader> all { { "four", &plvq::SampleRowReader::readRow<false>, &plvq::SampleRowReader::readRow<true> } };
 #if PLVQ_AVX2_READS
-    if (plvq::SampleRowReaderWide::isAvailable())
+    if (plvq::processorRunsAvx2())
         all.push_back ({ "eight", &plvq::SampleRowReaderWide::readRow<false>, &plvq::SampleRowReaderWide::readRow<true> });
 #endif
     return all;
