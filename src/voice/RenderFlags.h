@@ -112,6 +112,14 @@ constexpr bool isProducible (int word) noexcept
     return (word & filterEnvelope) == 0 || (word & layerFilter) != 0;
 }
 
+/** True for the sine words in which nothing moves the pitch, gain or pan within a call and no
+    layer filter runs: their loop takes each sample from phase to output in one pass, and can add
+    that output onto a mix itself. */
+constexpr bool isSteadySine (int word) noexcept
+{
+    return (word & sineOscillator) != 0 && (word & (modulationEnvelope | filterEnvelope | layerFilter)) == 0;
+}
+
 /** The render-flags word of a synth voice by "osctype"; plain synth (no variant) outside 0..6. */
 constexpr int synthWord (int oscType) noexcept
 {

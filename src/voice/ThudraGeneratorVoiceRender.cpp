@@ -222,7 +222,7 @@ void ThudraGeneratorVoice::renderSynth (int numSamples, RenderWorkRows& rows) no
     const ModulationEngine::Target& gainTarget = room->targets.gain;
     const ModulationEngine::Target& panTarget = room->targets.pan;
 
-    if constexpr (steady && isOscillator && waveform == PolyBLEP::sineCode && ! runsLayerFilter)
+    if constexpr (renderflags::isSteadySine (word))
     {
         // Nothing stands between the sine and the gain: one pass forms each sample's output.
         renderSteadySine<false> (numSamples, signal, rows[1]);
@@ -405,11 +405,7 @@ void ThudraGeneratorVoice::renderSteadySine (int numSamples, float* left, float*
 template <int word>
 constexpr ThudraGeneratorVoice::AddingVariant ThudraGeneratorVoice::addingVariantOf() noexcept
 {
-    constexpr bool steadySine = (word & renderflags::sineOscillator) != 0
-                                && (word & (renderflags::modulationEnvelope | renderflags::filterEnvelope
-                                            | renderflags::layerFilter))
-                                       == 0;
-    if constexpr (steadySine)
+    if constexpr (renderflags::isSteadySine (word))
         return &ThudraGeneratorVoice::renderSteadySine<true>;
     else
         return nullptr;
