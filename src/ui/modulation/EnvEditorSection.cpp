@@ -179,12 +179,6 @@ IconButtonVT& EnvEditorSection::getPolarityButton(int pol) noexcept
     return pol == 1 ? *polarityMinusButton : pol == 2 ? *polarityBipolarButton : *polarityPlusButton;
 }
 
-juce::UndoManager* EnvEditorSection::undoManager() const
-{
-    auto* editor = getPluginEditor();
-    return editor != nullptr ? editor->getUndoManager() : nullptr;
-}
-
 juce::Identifier EnvEditorSection::parentType(bool& differ) const
 {
     const MultiValueTree parents(envelopes.getTrees(), MultiValueTree::Parents {});
@@ -234,14 +228,14 @@ void EnvEditorSection::bindSettingToggle(juce::TextButton& button, const juce::I
     button.onClick = [this, &button, property]
     {
         if (settingsTree.isValid())
-            settingsTree.setProperty(property, button.getToggleState(), undoManager());
+            settingsTree.setProperty(property, button.getToggleState(), getUndoManager());
     };
     valueTreePropertyChanged(settingsTree, property);
 }
 
 void EnvEditorSection::bindToEnvelopes(const MultiValueTree& envelopeTrees, const MultiValueTree& referenceTrees)
 {
-    auto* undo = undoManager();
+    auto* undo = getUndoManager();
     if (&envelopeTrees != &envelopes)
         envelopes = envelopeTrees;
     envelopes.removeListener(this);
@@ -321,7 +315,7 @@ void EnvEditorSection::sliderValueChanged(juce::Slider* slider)
 {
     if (slider != viewRangeSlider.get() || !viewRangeTree.isValid())
         return;
-    auto* undo = undoManager();
+    auto* undo = getUndoManager();
     const auto e = envelopeEditor->maxViewTime;
     const double low = viewRangeSlider->getMinValue() * e;
     const double high = viewRangeSlider->getMaxValue() * e;
@@ -377,7 +371,7 @@ void EnvEditorSection::multiValueTreePropertyChanged(MultiValueTree& source, juc
         amountKnob->attach(MultiValueTree(), idModFactN, nullptr, nullptr);
         return;
     }
-    amountKnob->attach(envelopes, idModFactN, amountRange, undoManager());
+    amountKnob->attach(envelopes, idModFactN, amountRange, getUndoManager());
 
     const auto spansZero = amountRange->start < 0.0f && amountRange->end > 0.0f
                            && amountRange->end - amountRange->start > 0.0001f;
@@ -395,7 +389,7 @@ void EnvEditorSection::comboBoxChanged(juce::ComboBox* comboBox)
     if (id < targetIdOffset)
         return;
     const auto newTarget = id - targetIdOffset;
-    auto* undo = undoManager();
+    auto* undo = getUndoManager();
     if (newTarget != 13)
         for (int i = 0; i < envelopes.getNumTrees(); ++i)
         {

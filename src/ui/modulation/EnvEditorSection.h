@@ -89,7 +89,6 @@ public:
     static constexpr int targetIdOffset = 1000;
 
 private:
-    juce::UndoManager* undoManager() const;
     /** The type of the envelope trees' parents; differ when they disagree (or one is missing). */
     juce::Identifier parentType(bool& differ) const;
     /** Sample layers, or layers of mixed type: the time reference applies. */

@@ -56,11 +56,6 @@ EnvelopeEditor::~EnvelopeEditor()
     selectionBox.reset();
 }
 
-juce::UndoManager* EnvelopeEditor::undoManager() const
-{
-    return pluginEditor != nullptr ? pluginEditor->getUndoManager() : nullptr;
-}
-
 plvq::GraphDragHandle* EnvelopeEditor::createHandle(int shape, bool withSchemeColour)
 {
     auto* handle = new plvq::GraphDragHandle(&timeAxis, &valueAxis, shape);

@@ -185,7 +185,6 @@ public:
 private:
     /** Decides the mode again; binds anew when it changed, else repaints the overview. */
     void handleAsyncUpdate() override;
-    juce::UndoManager* undoManager() const;
     plvq::EnvelopeTrees trees() const { return envelopeTrees.getTrees(); }
     int numPoints() const { return envelopeData.getNumStages(); }
     void setValueAxisDirection();

@@ -60,7 +60,7 @@ void EnvelopeEditor::dragPoints(plvq::GraphDragHandle* handle, juce::Point<float
     {
         // The handles are placed once for the whole step rather than once per write.
         const juce::ScopedValueSetter<bool> holding(holdingHandleUpdates, true);
-        auto* undo = undoManager();
+        auto* undo = getUndoManager();
         const auto& stages = dragStep.stagesToWrite(durations, points);
         for (const auto& tree : trees())
         {
@@ -98,9 +98,9 @@ void EnvelopeEditor::dragCurveHandle(int section, bool firstControl, juce::Point
     {
         plvq::EnvelopeData envelope(tree);
         if (firstControl)
-            envelope.setStageControlPoint1(section, control.x, control.y, undoManager());
+            envelope.setStageControlPoint1(section, control.x, control.y, getUndoManager());
         else
-            envelope.setStageControlPoint2(section, control.x, control.y, undoManager());
+            envelope.setStageControlPoint2(section, control.x, control.y, getUndoManager());
     }
     auto* handle = (firstControl ? curveHandles1 : curveHandles2)[section];
     if (handle != nullptr)
@@ -111,5 +111,5 @@ void EnvelopeEditor::applyConstraints()
 {
     if (!editable)
         return;
-    plvq::applyEnvelopeConstraints(trees(), pinEnds, pressedPointIndex, undoManager());
+    plvq::applyEnvelopeConstraints(trees(), pinEnds, pressedPointIndex, getUndoManager());
 }

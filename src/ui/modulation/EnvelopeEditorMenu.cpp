@@ -132,7 +132,7 @@ void EnvelopeEditor::deletePoint(int index)
 {
     if (index < 1)
         return;
-    plvq::deleteEnvelopePoint(trees(), index, undoManager());
+    plvq::deleteEnvelopePoint(trees(), index, getUndoManager());
     applyConstraints();
 }
 
@@ -149,7 +149,7 @@ void EnvelopeEditor::insertPointAfter(int index)
     const auto t = timeAxis.toValue(p.x);
     const auto v = valueAxis.toValue(p.y);
     for (const auto& tree : trees())
-        plvq::EnvelopeData(tree).insertStageAt(t, v, undoManager());
+        plvq::EnvelopeData(tree).insertStageAt(t, v, getUndoManager());
     applyConstraints();
 }
 
@@ -165,7 +165,7 @@ void EnvelopeEditor::addPointRight(int index)
 
 void EnvelopeEditor::addPoints()
 {
-    const auto select = [this](int index) { envelopeData.setStageSelected(index, true, undoManager()); };
+    const auto select = [this](int index) { envelopeData.setStageSelected(index, true, getUndoManager()); };
     bool inserted = false;
     // Between selected neighbours: the new point and the whole run end selected.
     for (int j = numPoints() - 2; j >= 0; --j)
@@ -181,7 +181,7 @@ void EnvelopeEditor::addPoints()
     for (int j = numPoints() - 1; j >= 0; --j)
         if (isSelected(j))
         {
-            envelopeData.setStageSelected(j, false, undoManager());
+            envelopeData.setStageSelected(j, false, getUndoManager());
             insertPointAfter(j);
             select(j + 1);
             inserted = true;
@@ -199,17 +199,17 @@ void EnvelopeEditor::deleteSelectedPoints()
 
 void EnvelopeEditor::selectAllPoints()
 {
-    plvq::selectAllPoints(trees(), true, undoManager());
+    plvq::selectAllPoints(trees(), true, getUndoManager());
 }
 
 void EnvelopeEditor::deselectAllPoints()
 {
-    plvq::selectAllPoints(trees(), false, undoManager());
+    plvq::selectAllPoints(trees(), false, getUndoManager());
 }
 
 void EnvelopeEditor::clearLoop()
 {
-    plvq::setEnvelopeLoop(trees(), { -1, -1 }, undoManager());
+    plvq::setEnvelopeLoop(trees(), { -1, -1 }, getUndoManager());
 }
 
 void EnvelopeEditor::setLoopToSelection()
@@ -217,48 +217,48 @@ void EnvelopeEditor::setLoopToSelection()
     const auto selection = plvq::selectedPoints(trees());
     if (numPoints() == 0 || selection.empty() || selection.back() <= selection.front())
         return;
-    plvq::setEnvelopeLoop(trees(), { selection.front(), selection.back() }, undoManager());
+    plvq::setEnvelopeLoop(trees(), { selection.front(), selection.back() }, getUndoManager());
     applyConstraints();
 }
 
 void EnvelopeEditor::markLoopStart(int index)
 {
-    plvq::setEnvelopeLoop(trees(), { index, envelopeData.getLoop().second }, undoManager());
+    plvq::setEnvelopeLoop(trees(), { index, envelopeData.getLoop().second }, getUndoManager());
     applyConstraints();
 }
 
 void EnvelopeEditor::markLoopEnd(int index)
 {
-    plvq::setEnvelopeLoop(trees(), { envelopeData.getLoop().first, index }, undoManager());
+    plvq::setEnvelopeLoop(trees(), { envelopeData.getLoop().first, index }, getUndoManager());
     applyConstraints();
 }
 
 void EnvelopeEditor::makeTangentsHorizontal()
 {
-    plvq::makeTangentsHorizontal(trees(), undoManager());
+    plvq::makeTangentsHorizontal(trees(), getUndoManager());
 }
 
 void EnvelopeEditor::straightenSections()
 {
-    plvq::straightenSections(trees(), undoManager());
+    plvq::straightenSections(trees(), getUndoManager());
 }
 
 void EnvelopeEditor::straightenLeftCurveHandle(int index)
 {
-    plvq::straightenArrivingHandle(trees(), index, undoManager());
+    plvq::straightenArrivingHandle(trees(), index, getUndoManager());
 }
 
 void EnvelopeEditor::straightenRightCurveHandle(int index)
 {
-    plvq::straightenLeavingHandle(trees(), index, undoManager());
+    plvq::straightenLeavingHandle(trees(), index, getUndoManager());
 }
 
 void EnvelopeEditor::resetEnvelopes()
 {
-    plvq::resetEnvelopes(trees(), undoManager());
+    plvq::resetEnvelopes(trees(), getUndoManager());
 }
 
 void EnvelopeEditor::applyPreset(plvq::EnvelopePreset preset)
 {
-    plvq::applyEnvelopePreset(trees(), preset, undoManager());
+    plvq::applyEnvelopePreset(trees(), preset, getUndoManager());
 }

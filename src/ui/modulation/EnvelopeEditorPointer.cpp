@@ -20,7 +20,7 @@ void EnvelopeEditor::mouseDown(const juce::MouseEvent& e)
 {
     if (!shiftHeld())
     {
-        plvq::selectAllPoints(trees(), false, undoManager());
+        plvq::selectAllPoints(trees(), false, getUndoManager());
         updateHandles();
     }
     dragSnapshot = envelopeData.envelope.createCopy();
@@ -54,7 +54,7 @@ void EnvelopeEditor::mouseDrag(const juce::MouseEvent& e)
             const bool inside = tMin <= p.x && p.x < tMax && vMin <= p.y && p.y < vMax;
             const bool selected = snapshot.isStageSelected(i) || inside;
             if (selected != isSelected(i))
-                envelopeData.setStageSelected(i, selected, undoManager());
+                envelopeData.setStageSelected(i, selected, getUndoManager());
         }
     }
     autoScrollTimeRange(e.x);
@@ -102,9 +102,9 @@ void EnvelopeEditor::selectClickedLayers(double clickTime, int numberOfClicks)
         auto layer = envelopeTrees.getTree(i).getParent();
         if (!layer.isValid())
             continue;
-        layer.setProperty(plvq::idSelected, flag, undoManager());
+        layer.setProperty(plvq::idSelected, flag, getUndoManager());
         if (auto group = layer.getParent(); !flag && group.hasType(idSGroup))
-            group.setProperty(plvq::idSelected, false, undoManager());
+            group.setProperty(plvq::idSelected, false, getUndoManager());
     }
 }
 
@@ -195,8 +195,8 @@ void EnvelopeEditor::autoScrollTimeRange(int x)
     }
     if (!std::isfinite(minimum) || !std::isfinite(maximum))
         return;
-    viewRangeTree.setProperty(plvq::idMin, (double) minimum, undoManager());
-    viewRangeTree.setProperty(plvq::idMax, (double) maximum, undoManager());
+    viewRangeTree.setProperty(plvq::idMin, (double) minimum, getUndoManager());
+    viewRangeTree.setProperty(plvq::idMax, (double) maximum, getUndoManager());
 }
 
 void EnvelopeEditor::mouseDoubleClick(const juce::MouseEvent& e)
@@ -209,14 +209,14 @@ void EnvelopeEditor::mouseDoubleClick(const juce::MouseEvent& e)
         if (!(t >= 0.0f))
             return;
         for (const auto& tree : trees())
-            plvq::EnvelopeData(tree).insertStageAt(t, v, undoManager());
+            plvq::EnvelopeData(tree).insertStageAt(t, v, getUndoManager());
         applyConstraints();
         return;
     }
     const auto first = std::find(highlightedCurves.begin(), highlightedCurves.end(), true);
     if (first == highlightedCurves.end())
         return;
-    plvq::applyEnvelopeToOthers(trees(), (int) std::distance(highlightedCurves.begin(), first), undoManager());
+    plvq::applyEnvelopeToOthers(trees(), (int) std::distance(highlightedCurves.begin(), first), getUndoManager());
     setEnvelopeTrees(envelopeTrees, referenceTrees, viewRangeTree);
 }
 
@@ -243,8 +243,9 @@ bool EnvelopeEditor::keyPressed(const juce::KeyPress& key)
     {
         if (editable && viewRangeTree.isValid())
         {
-            viewRangeTree.setProperty(plvq::idMin, 0, undoManager());
-            viewRangeTree.setProperty(plvq::idMax, juce::jmax(1.1 * envelopeData.getTotalDuration(), 50.0), undoManager());
+            viewRangeTree.setProperty(plvq::idMin, 0, getUndoManager());
+            viewRangeTree.setProperty(plvq::idMax, juce::jmax(1.1 * envelopeData.getTotalDuration(), 50.0),
+                                      getUndoManager());
         }
         return true;
     }
@@ -255,7 +256,7 @@ void EnvelopeEditor::selectOnlyPoint(int index)
 {
     for (int i = 0; i < numPoints(); ++i)
         if (isSelected(i) != (i == index))
-            envelopeData.setStageSelected(i, i == index, undoManager());
+            envelopeData.setStageSelected(i, i == index, getUndoManager());
 }
 
 void EnvelopeEditor::handleDragStarted(plvq::GraphDragHandle* handle)
@@ -268,7 +269,7 @@ void EnvelopeEditor::handleDragStarted(plvq::GraphDragHandle* handle)
         dragStartPosition = handle->value;
         if (!isSelected(i))
         {
-            envelopeData.setStageSelected(i, true, undoManager());
+            envelopeData.setStageSelected(i, true, getUndoManager());
             if (!shiftHeld())
                 selectOnlyPoint(i);
         }
@@ -284,7 +285,7 @@ void EnvelopeEditor::handleDragStarted(plvq::GraphDragHandle* handle)
         dragStartBounds = { juce::jmin(a.x, b.x), juce::jmin(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y) };
         return;
     }
-    plvq::selectAllPoints(trees(), false, undoManager()); // a curve handle: no snapshot
+    plvq::selectAllPoints(trees(), false, getUndoManager()); // a curve handle: no snapshot
 }
 
 void EnvelopeEditor::handleDragEnded(plvq::GraphDragHandle* handle, const juce::MouseEvent& e)
@@ -295,7 +296,7 @@ void EnvelopeEditor::handleDragEnded(plvq::GraphDragHandle* handle, const juce::
     if (!shiftHeld())
         selectOnlyPoint(i);
     else if (plvq::EnvelopeData(dragSnapshot).isStageSelected(i))
-        envelopeData.setStageSelected(i, false, undoManager());
+        envelopeData.setStageSelected(i, false, getUndoManager());
 }
 
 void EnvelopeEditor::handleDoubleClicked(plvq::GraphDragHandle* handle, const juce::MouseEvent& e)

@@ -253,12 +253,6 @@ SamplePane::~SamplePane()
     layerList.removeListener (this);
 }
 
-juce::UndoManager* SamplePane::undoManager() const
-{
-    auto* editor = getPluginEditor();
-    return editor != nullptr ? editor->getUndoManager() : nullptr;
-}
-
 void SamplePane::resized()
 {
     const int w = getWidth();

@@ -149,7 +149,6 @@ private:
     bool applyingPositionField = false;
     const juce::Slider* nudgedField = nullptr;
 
-    juce::UndoManager* undoManager() const;
     void updatePositionFields (const juce::ValueTree& activeRange);
     int positionFieldFrames (const juce::ValueTree& layer) const;
     void updatePhaseButton();

@@ -58,13 +58,13 @@ void SamplePane::buttonClicked (juce::Button* button)
     {
         bool mixed = false;
         const bool inverted = selectedLayers.getProperty (idPhaseInv, mixed);
-        selectedLayers.setProperty (idPhaseInv, ! inverted, undoManager());
+        selectedLayers.setProperty (idPhaseInv, ! inverted, getUndoManager());
     }
     else if (button == msUnitButton.get() || button == smpUnitButton.get())
     {
         if (globalParams.isValid())
             globalParams.setProperty (idSampleRangeInSmp, ! (bool) globalParams.getProperty (idSampleRangeInSmp, false),
-                                      undoManager());
+                                      getUndoManager());
     }
 }
 
@@ -78,7 +78,7 @@ void SamplePane::normalise()
         // A silent range (-1000 dB) gets the largest gain; a missing peak counts as 0 dB.
         const auto peak = (float) (double) layer.getProperty (idMaxPeakGain, 0.0);
         const float gain = std::isnan (peak) ? 0.0f : juce::jlimit (gainMinimumDb, gainMaximumDb, -peak);
-        layer.setProperty (idGain, (double) gain, undoManager());
+        layer.setProperty (idGain, (double) gain, getUndoManager());
     }
 }
 
@@ -87,8 +87,8 @@ void SamplePane::showStart()
     if (! visibleRangeTree.isValid())
         return;
     const double width = (double) visibleRangeTree.getProperty (idMax, 0.0) - (double) visibleRangeTree.getProperty (idMin, 0.0);
-    visibleRangeTree.setProperty (idMin, -0.25 * width, undoManager());
-    visibleRangeTree.setProperty (idMax, 0.75 * width, undoManager());
+    visibleRangeTree.setProperty (idMin, -0.25 * width, getUndoManager());
+    visibleRangeTree.setProperty (idMax, 0.75 * width, getUndoManager());
 }
 
 double SamplePane::longestActiveLengthMs()
@@ -106,8 +106,8 @@ void SamplePane::showEnd()
         return;
     const double width = (double) visibleRangeTree.getProperty (idMax, 0.0) - (double) visibleRangeTree.getProperty (idMin, 0.0);
     const double max = longest + 0.25 * width;
-    visibleRangeTree.setProperty (idMin, max - width, undoManager());
-    visibleRangeTree.setProperty (idMax, max, undoManager());
+    visibleRangeTree.setProperty (idMin, max - width, getUndoManager());
+    visibleRangeTree.setProperty (idMax, max, getUndoManager());
 }
 
 void SamplePane::showRange()
@@ -115,8 +115,8 @@ void SamplePane::showRange()
     const double longest = longestActiveLengthMs();
     if (! visibleRangeTree.isValid())
         return;
-    visibleRangeTree.setProperty (idMin, -0.1 * longest, undoManager());
-    visibleRangeTree.setProperty (idMax, 1.1 * longest, undoManager());
+    visibleRangeTree.setProperty (idMin, -0.1 * longest, getUndoManager());
+    visibleRangeTree.setProperty (idMax, 1.1 * longest, getUndoManager());
 }
 
 void SamplePane::sliderValueChanged (juce::Slider* slider)
@@ -141,8 +141,8 @@ void SamplePane::sliderValueChanged (juce::Slider* slider)
         const double tolerance = 1.0e-6 * std::max (1.0, extent.getLength());
         if (std::abs (min - oldMin) <= tolerance && std::abs (max - oldMax) <= tolerance)
             return;
-        visibleRangeTree.setProperty (idMin, min, undoManager());
-        visibleRangeTree.setProperty (idMax, max, undoManager());
+        visibleRangeTree.setProperty (idMin, min, getUndoManager());
+        visibleRangeTree.setProperty (idMax, max, getUndoManager());
     }
     else if (slider == startField.get() || slider == endField.get() || slider == lengthField.get())
         positionFieldChanged (slider);
@@ -187,5 +187,5 @@ void SamplePane::applyPositionField (const juce::Slider* field, const std::funct
     else
         edit = [&] (const LayerFrames& l) { return lengthFieldTo (l, target (l.active.getLength())); };
     // The length field leaves the start, so the waveform stays where it is without a view shift.
-    applyToLayers (selectedLayers, edit, visibleRangeTree, field != lengthField.get(), undoManager());
+    applyToLayers (selectedLayers, edit, visibleRangeTree, field != lengthField.get(), getUndoManager());
 }

@@ -31,7 +31,7 @@ void SamplePane::bindToLayers (const juce::ValueTree& layerListToBind)
             selectedLayers.addTree (layer);
     selectedLayers.addListener (this);
 
-    auto* undo = undoManager();
+    auto* undo = getUndoManager();
     gainKnob->attach (selectedLayers, idGain, &rangeLayerGain, undo);
     transKnob->attach (selectedLayers, idPitch, &rangeTuning, undo);
     panKnob->attach (selectedLayers, idPan, &rangePan, undo);

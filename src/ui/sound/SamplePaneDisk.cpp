@@ -130,7 +130,7 @@ bool SamplePane::exportOneSample (juce::ValueTree layer, const juce::File& targe
         return false;
     if (moveToDisk)
     {
-        auto* undo = undoManager();
+        auto* undo = getUndoManager();
         layer.setProperty (idFilePath, target.getFullPathName(), undo);
         layer.setProperty (idStorLoc, 1, undo);
         layer.removeProperty (idData, undo);

@@ -72,7 +72,7 @@ void SamplePane::replaceSampleFile (const juce::String& missingPath)
         safe->applyNewSampleFile (file);
         if (safe != nullptr && safe->globalParams.isValid())
             safe->globalParams.setProperty (idSampleChooserPath, file.getParentDirectory().getFullPathName(),
-                                            safe->undoManager());
+                                            safe->getUndoManager());
     });
 }
 
@@ -85,7 +85,7 @@ void SamplePane::applyNewSampleFile (const juce::File& file)
     auto parent = old.getParent();
     if (! old.isValid() || ! parent.isValid())
         return;
-    auto* undo = undoManager();
+    auto* undo = getUndoManager();
     auto* editor = getPluginEditor();
     const int index = parent.indexOf (old);
     const bool hadSelected = old.hasProperty (idSelected);

@@ -179,7 +179,7 @@ void SamplePane::moveSamplesToInternal()
         return;
     for (const auto& layer : selectedLayers.getTrees())
         if (storageOf (layer) != 0)
-            product->getSamplePool().setSampleStorage (layer, 0, undoManager());
+            product->getSamplePool().setSampleStorage (layer, 0, getUndoManager());
 }
 
 void SamplePane::removeSamples()
@@ -187,7 +187,7 @@ void SamplePane::removeSamples()
     // Local handles: each removal may rebind the page.
     const auto layers = selectedLayers.getTrees();
     auto list = layerList;
-    auto* undo = undoManager();
+    auto* undo = getUndoManager();
     for (int i = layers.size(); --i >= 0;)
     {
         auto layer = layers.getReference (i);
