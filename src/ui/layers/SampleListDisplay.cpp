@@ -70,6 +70,16 @@ namespace
             collectRowItems(*root, rows);
         return rows;
     }
+
+    /** Each row's number (1 for the first numbered entry, and so on), 0 for a row without one. */
+    std::vector<int> entryNumbersOf(const std::vector<SelectableTreeItem*>& items)
+    {
+        std::vector<int> numbers;
+        int number = 0;
+        for (auto* item : items)
+            numbers.push_back(item != nullptr && isNumberedEntry(item->getNode()) ? ++number : 0);
+        return numbers;
+    }
 } // namespace
 
 SampleListDisplay::SampleListDisplay(PluginEditor* editor) : PluginComponent(editor)
@@ -167,9 +177,9 @@ void SampleListDisplay::paintOverChildren(juce::Graphics& g)
 
     g.setColour(getSchemeColour(idTextMain));
     const auto items = rowItems(treeView);
-    const auto numbers = getEntryNumbers();
+    const auto numbers = entryNumbersOf(items);
     const auto clip = g.getClipBounds().toFloat();
-    for (size_t row = 0; row < items.size() && row < numbers.size(); ++row)
+    for (size_t row = 0; row < items.size(); ++row)
     {
         auto* item = items[row];
         const auto number = numbers[row];
@@ -195,11 +205,7 @@ void SampleListDisplay::paintOverChildren(juce::Graphics& g)
 
 std::vector<int> SampleListDisplay::getEntryNumbers() const
 {
-    std::vector<int> numbers;
-    int number = 0;
-    for (auto* item : rowItems(treeView))
-        numbers.push_back(item != nullptr && isNumberedEntry(item->getNode()) ? ++number : 0);
-    return numbers;
+    return entryNumbersOf(rowItems(treeView));
 }
 
 bool SampleListDisplay::keyPressed(const juce::KeyPress& key)
