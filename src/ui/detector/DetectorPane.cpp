@@ -56,7 +56,7 @@ DetectorPane::DetectorPane(plvq::PluginEditor* editor) : plvq::PluginComponent(e
 
     trigParams = getPluginSubTree(idTrig, plvq::idParams);
     trigParams.addListener(this);
-    auto* undoManager = editor != nullptr ? editor->getUndoManager() : nullptr;
+    auto* undoManager = getUndoManager();
     holdTimeKnob->attach(trigParams, idHoldTime, &rangeHoldTime, undoManager);
     hysteresisKnob->attach(trigParams, idHysteresis, &rangeHysteresis, undoManager);
     retriggerKnob->attach(trigParams, idRetrigLev, &rangeRetrigLevel, undoManager);
@@ -158,8 +158,7 @@ void DetectorPane::comboBoxChanged(juce::ComboBox* box)
     const auto index = box != nullptr ? box->getSelectedItemIndex() : -1;
     if (property == nullptr || index < 0 || !trigParams.isValid())
         return;
-    auto* editor = getPluginEditor();
-    trigParams.setProperty(*property, index, editor != nullptr ? editor->getUndoManager() : nullptr);
+    trigParams.setProperty(*property, index, getUndoManager());
 }
 
 void DetectorPane::updateMouseGuides()

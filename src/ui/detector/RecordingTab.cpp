@@ -72,7 +72,7 @@ RecordingTab::RecordingTab(plvq::PluginEditor* editor) : plvq::PluginComponent(e
     params = getPluginTree(plvq::idParams);
     params.addListener(this);
 
-    auto* undoManager = editor != nullptr ? editor->getUndoManager() : nullptr;
+    auto* undoManager = getUndoManager();
     prerollKnob->attach(params, idRecPreroll, &rangeRecPreroll, undoManager);
     postrollKnob->attach(params, idRecPostroll, &rangeRecPostroll, undoManager);
     countKnob->attach(params, idRecCountLim, &rangeRecCountLimit, undoManager);
@@ -170,8 +170,7 @@ void RecordingTab::labelTextChanged(juce::Label* label)
         return;
     const auto edit = recordinglabel::edit(labelField->getText(), params.getProperty(plvq::idProgName).toString());
     labelField->setText(edit.shown, juce::dontSendNotification);
-    auto* editor = getPluginEditor();
-    params.setProperty(idRecLabel, edit.stored, editor != nullptr ? editor->getUndoManager() : nullptr);
+    params.setProperty(idRecLabel, edit.stored, getUndoManager());
     // A write of the stored text changes nothing and tells no listener; the field still shows
     // the name the layers will take (the preset's, for a cleared field).
     showStoredLabel();

@@ -21,8 +21,7 @@ bool TriggerDisplay::isUpperHandle(const plvq::GraphDragHandle* handle) const no
 
 void TriggerDisplay::writeThresholds(ThresholdRules::Pair thresholds)
 {
-    auto* editor = getPluginEditor();
-    auto* undo = editor != nullptr ? editor->getUndoManager() : nullptr;
+    auto* undo = getUndoManager();
     // The lower first: each write comes back through the tree callback, which moves the handles.
     trigParams.setProperty(idThresholdMin, static_cast<double>(thresholds.lowerDb), undo);
     trigParams.setProperty(idThresholdMax, static_cast<double>(thresholds.upperDb), undo);
@@ -63,9 +62,7 @@ void TriggerDisplay::moveGroupBoundary(plvq::GraphDragHandle* handle, float leve
     entries.reserve(groupBands.size());
     for (const auto& band : groupBands)
         entries.push_back(band.node);
-    auto* editor = getPluginEditor();
-    GroupWeightDrag::moveBoundary(entries, k, d, juce::ModifierKeys::currentModifiers.isShiftDown(),
-                                  editor != nullptr ? editor->getUndoManager() : nullptr);
+    GroupWeightDrag::moveBoundary(entries, k, d, juce::ModifierKeys::currentModifiers.isShiftDown(), getUndoManager());
 }
 
 void TriggerDisplay::handleDoubleClicked(plvq::GraphDragHandle* handle, const juce::MouseEvent&)

@@ -60,7 +60,7 @@ TriggerPane::TriggerPane(plvq::PluginEditor* editor) : plvq::PluginComponent(edi
 
     setOpaque(true);
 
-    auto* undo = editor != nullptr ? editor->getUndoManager() : nullptr;
+    auto* undo = getUndoManager();
     const auto trig = getPluginTree(idTrig);
     valueSlider.attach(trig.getChildWithName(idDispValueRange), &rangeTriggerLevel, undo);
     timeSlider.attach(trig.getChildWithName(idDispTimeRange), &rangeDisplayTime, undo);
@@ -130,8 +130,7 @@ void TriggerPane::matchViewToThresholds()
     const float newMin = rangeTriggerLevel.clampValue(low - 0.09f * span);
     const float newMax = rangeTriggerLevel.clampValue(high + 0.09f * span);
 
-    auto* editor = getPluginEditor();
-    auto* undo = editor != nullptr ? editor->getUndoManager() : nullptr;
+    auto* undo = getUndoManager();
     if (undo != nullptr)
         undo->beginNewTransaction("db viewrange match");
     valueRange.setProperty(plvq::idMin, static_cast<double>(newMin), undo);

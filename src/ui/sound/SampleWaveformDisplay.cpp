@@ -240,26 +240,24 @@ void SampleWaveformDisplay::handleMoved (GraphDragHandle* handle, juce::Point<fl
 void SampleWaveformDisplay::dragStart (float ms)
 {
     using namespace SampleRangeEdits;
-    auto* editor = getPluginEditor();
     applyToLayers (
         selectedLayers,
         [ms] (const LayerFrames& layer) {
             return dragStartBy (layer, toFrames (std::nearbyint ((double) ms * layer.sampleRate * 0.001)));
         },
-        visibleRangeTree, true, editor != nullptr ? editor->getUndoManager() : nullptr);
+        visibleRangeTree, true, getUndoManager());
 }
 
 void SampleWaveformDisplay::dragEnd (float ms)
 {
     using namespace SampleRangeEdits;
-    auto* editor = getPluginEditor();
     applyToLayers (
         selectedLayers,
         [ms] (const LayerFrames& layer) {
             return dragEndTo (layer, toFrames (std::trunc (layer.active.getStart()
                                                            + (double) ms * layer.sampleRate * 0.001)));
         },
-        visibleRangeTree, true, editor != nullptr ? editor->getUndoManager() : nullptr);
+        visibleRangeTree, true, getUndoManager());
 }
 
 void SampleWaveformDisplay::mouseDown (const juce::MouseEvent& e)

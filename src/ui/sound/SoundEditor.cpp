@@ -288,10 +288,9 @@ void SoundEditor::showPage(int page)
 
     if (currentPage == recordingPage && resolved != recordingPage)
     {
-        auto* editor = getPluginEditor();
         auto eqParams = getPluginSubTree(plvq::idEq, plvq::idParams);
         if (eqParams.isValid())
-            eqParams.setProperty(plvq::idListen, false, editor != nullptr ? editor->getUndoManager() : nullptr);
+            eqParams.setProperty(plvq::idListen, false, getUndoManager());
         if (settingsTree.isValid())
             settingsTree.setProperty(idRecInput, false, nullptr);
     }
@@ -353,8 +352,7 @@ void SoundEditor::valueTreePropertyChanged(juce::ValueTree& tree, const juce::Id
 
 void SoundEditor::buttonClicked(juce::Button* button)
 {
-    auto* editor = getPluginEditor();
-    auto* undo = editor != nullptr ? editor->getUndoManager() : nullptr;
+    auto* undo = getUndoManager();
     if (button == closeButton.get())
     {
         plvq::setSelectedRecursive(layerListTree, false, undo, {});

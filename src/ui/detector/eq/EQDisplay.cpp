@@ -240,9 +240,7 @@ void EQDisplay::valueTreePropertyChanged(juce::ValueTree& tree, const juce::Iden
     {
         if (property == plvq::idSelected && (bool) tree.getProperty(property))
         {
-            auto* editor = getPluginEditor();
-            plvq::FilterListUtilities(filtersTree).deselectAllExcept(tree, editor != nullptr ? editor->getUndoManager()
-                                                                                                : nullptr);
+            plvq::FilterListUtilities(filtersTree).deselectAllExcept(tree, getUndoManager());
         }
         rebuildFilterViewers();
     }
@@ -440,7 +438,7 @@ void EQDisplay::paintAnalyzerCurve(juce::Graphics& g, const std::vector<Analyzer
 void EQDisplay::mouseDown(const juce::MouseEvent& e)
 {
     auto* editor = getPluginEditor();
-    auto* undoManager = editor != nullptr ? editor->getUndoManager() : nullptr;
+    auto* undoManager = getUndoManager();
     if (plvq::FilterListUtilities(filtersTree).deselectAllExcept({}, undoManager))
         return;
     if (auto* popup = chooserPopup.getComponent())

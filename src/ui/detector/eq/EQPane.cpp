@@ -19,7 +19,7 @@ constexpr float defaultFrequencyWidth = 0.1f, defaultLevelWidth = 0.2f;
 
 EQPane::EQPane(plvq::PluginEditor* editor) : plvq::PluginComponent(editor)
 {
-    auto* undoManager = editor != nullptr ? editor->getUndoManager() : nullptr;
+    auto* undoManager = getUndoManager();
 
     detailsPanel = std::make_unique<EQPaneFilterDetails>(editor);
     addAndMakeVisible(*detailsPanel);

@@ -109,7 +109,7 @@ void EQPaneFilterDetails::showFilter(const juce::ValueTree& node)
     band = node;
     auto* editor = getPluginEditor();
     auto* factory = editor != nullptr ? editor->getFilterFactory() : nullptr;
-    auto* undoManager = editor != nullptr ? editor->getUndoManager() : nullptr;
+    auto* undoManager = getUndoManager();
     std::uint32_t typeFlags = 0;
     if (factory != nullptr && factory->getNumPrototypes() > 0)
     {
@@ -144,8 +144,7 @@ void EQPaneFilterDetails::buttonClicked(juce::Button* button)
 {
     if (!band.isValid())
         return;
-    auto* editor = getPluginEditor();
-    auto* undoManager = editor != nullptr ? editor->getUndoManager() : nullptr;
+    auto* undoManager = getUndoManager();
     if (button == deleteButton.get())
     {
         auto parent = band.getParent();

@@ -31,7 +31,7 @@ eqDisplayPopupMenu::eqDisplayPopupMenu(plvq::PluginEditor* editor) : plvq::Plugi
     setSize(220, 56);
     paramsTree = getPluginSubTree(plvq::idEq, plvq::idParams);
 
-    auto* undoManager = editor != nullptr ? editor->getUndoManager() : nullptr;
+    auto* undoManager = getUndoManager();
     const auto topmost = getSchemeColour(plvq::idBackgroundTopmost);
     const auto content = getSchemeColour(plvq::idButtonContent);
     const auto colourButtons = [&](juce::Component& c)
