@@ -78,18 +78,6 @@ void moveTo(Display* display, Window window, juce::Point<int> at)
     XFlush(display);
 }
 
-/** The pointer moved a pixel and back, wherever it is. JUCE reads the events of its X connection
-    when the connection has news, but its timers ask the server where the pointer is, and such a
-    round trip takes whatever events had arrived into Xlib's queue, where they wait for the next
-    news: a click or a close request can sit there while the Standalone idles. A real hand on the
-    mouse sends such news all the time; the walk sends it while it waits. */
-void nudge(Display* display)
-{
-    XWarpPointer(display, 0, 0, 0, 0, 0, 0, 1, 0);
-    XWarpPointer(display, 0, 0, 0, 0, 0, 0, -1, 0);
-    XFlush(display);
-}
-
 bool near(juce::Colour a, juce::Colour b)
 {
     return std::abs(a.getRed() - b.getRed()) <= 24 && std::abs(a.getGreen() - b.getGreen()) <= 24
@@ -283,7 +271,6 @@ int walk(const char* standalone, const juce::File& folder)
                  alike < 0.95 && juce::Time::getMillisecondCounter() < end;)
             {
                 juce::Thread::sleep(100);
-                nudge(display);
                 shot = testing_support::captureWindow(display, window);
                 alike = shown(shot);
             }
@@ -318,13 +305,7 @@ int walk(const char* standalone, const juce::File& folder)
     }
 
     testing_support::sendClose(display, window);
-    const auto closeEnd = juce::Time::getMillisecondCounter() + 30000;
-    while (program.isRunning() && juce::Time::getMillisecondCounter() < closeEnd)
-    {
-        nudge(display);
-        juce::Thread::sleep(100);
-    }
-    if (program.isRunning())
+    if (! program.waitForProcessToFinish(30000))
         return stop("the Standalone did not end within 30 s of closing its window");
     XCloseDisplay(display);
     if (program.getExitCode() != 0)
