@@ -106,7 +106,7 @@ void PresetGUIManager::menuItemChosen(int result)
     {
         const auto entry = itemFiles.find(result);
         if (entry != itemFiles.end())
-            loadAndReport(entry->second, pluginEditor);
+            loadAndReport(dataRoot, loadEventType, entry->second, pluginEditor);
         return;
     }
 
@@ -177,7 +177,7 @@ void PresetGUIManager::saveUnderName(juce::Component::SafePointer<PluginEditor> 
     auto write = [self, file]
     {
         if (self != nullptr && file.getParentDirectory().createDirectory().wasOk())
-            self->postCommand(self->saveEventType, file);
+            self->postCommand(self->dataRoot, self->saveEventType, file);
     };
 
     if (! file.exists())
@@ -237,7 +237,7 @@ void PresetGUIManager::exportPreset(juce::Component::SafePointer<PluginEditor> e
     {
         if (self == nullptr || chosen == juce::File())
             return;
-        self->postCommand(self->saveEventType, chosen);
+        self->postCommand(self->dataRoot, self->saveEventType, chosen);
         self->dataRoot.getChildWithName(idGlobalParams)
             .setProperty(idLastExportFolder, chosen.getParentDirectory().getFullPathName(), nullptr);
     });
@@ -249,12 +249,13 @@ void PresetGUIManager::loadPresetFile(const juce::String& path, PluginEditor* re
         return;
     const juce::File file(path);
     if (file.existsAsFile() && file.hasFileExtension(fileExtension))
-        loadAndReport(file, reportTo != nullptr ? reportTo : pluginEditor.getComponent());
+        loadAndReport(dataRoot, loadEventType, file, reportTo != nullptr ? reportTo : pluginEditor.getComponent());
 }
 
-void PresetGUIManager::loadAndReport(const juce::File& file, PluginEditor* reportTo)
+void PresetGUIManager::loadAndReport(const juce::ValueTree& dataRoot, const juce::String& type,
+                                     const juce::File& file, PluginEditor* reportTo)
 {
-    const auto command = postCommand(loadEventType, file);
+    const auto command = postCommand(dataRoot, type, file);
 
     // The processor handles the command at once and notes the outcome on it.
     if (! command.isValid() || static_cast<bool>(command.getProperty(idSucceeded, true)) || reportTo == nullptr)
@@ -262,7 +263,8 @@ void PresetGUIManager::loadAndReport(const juce::File& file, PluginEditor* repor
     reportTo->getUiServices().showFileCannotBeLoaded();
 }
 
-juce::ValueTree PresetGUIManager::postCommand(const juce::String& type, const juce::File& file)
+juce::ValueTree PresetGUIManager::postCommand(const juce::ValueTree& dataRoot, const juce::String& type,
+                                              const juce::File& file)
 {
     auto guiEvents = dataRoot.getChildWithName(idGuiEvents);
     if (! guiEvents.isValid() || type.isEmpty())

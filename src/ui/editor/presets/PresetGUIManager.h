@@ -74,6 +74,13 @@ public:
         message through reportTo, or else through the editor of the last menu. */
     void loadPresetFile(const juce::String& path, PluginEditor* reportTo = nullptr);
 
+    /** Posts the load command of type for file to the data root's "guievents" (nothing without
+        either); the processor handles it at once and notes the outcome on it, and a file it could
+        not load is reported in a message through reportTo, when given. The preset bar's steps
+        load through this too. */
+    static void loadAndReport(const juce::ValueTree& dataRoot, const juce::String& type, const juce::File& file,
+                              PluginEditor* reportTo);
+
     /** The file of each file item of the last menu, by item id. */
     const std::map<int, juce::File>& getItemFiles() const noexcept { return itemFiles; }
     const juce::String& getFileExtension() const noexcept { return fileExtension; }
@@ -96,10 +103,9 @@ private:
 
     void addScannedFolder(juce::PopupMenu& menu, const PresetFolderScan::Folder& folder,
                           const juce::String& currentFile);
-    /** Posts the load command for file; when the processor notes that it failed, says so. */
-    void loadAndReport(const juce::File& file, PluginEditor* reportTo);
     /** The command node after it was handled; invalid when nothing was posted. */
-    juce::ValueTree postCommand(const juce::String& type, const juce::File& file);
+    static juce::ValueTree postCommand(const juce::ValueTree& dataRoot, const juce::String& type,
+                                       const juce::File& file);
     juce::String filePattern() const { return "*." + fileExtension; }
 
     juce::String menuTitle;

@@ -2,8 +2,8 @@
 
 #include "frame/ColourKeys.h"
 #include "frame/LibraryKeys.h"
-#include "frame/ProductKeys.h"
 #include "ui/editor/presets/PresetFileNames.h"
+#include "ui/editor/presets/PresetGUIManager.h"
 #include "ui/editor/presets/PresetInfoCallOut.h"
 #include "ui/editor/presets/PresetInfoEditor.h"
 #include "ui/toolkit/LookNFeel.h"
@@ -158,17 +158,8 @@ void PresetSection::stepPresetFile(bool next)
     if (candidate == juce::File())
         return;
 
-    auto guiEvents = getPluginTree(plvq::idGuiEvents);
-    if (! guiEvents.isValid())
-        return;
-    juce::ValueTree command(plvq::idLoadProgram);
-    command.setProperty(plvq::idFilePath, candidate.getFullPathName(), nullptr);
-    guiEvents.appendChild(command, nullptr);
-
-    // The processor has handled the command and noted the outcome on it.
-    if (! static_cast<bool>(command.getProperty(idSucceeded, true)))
-        if (auto* editor = getPluginEditor())
-            editor->getUiServices().showFileCannotBeLoaded();
+    if (auto* editor = getPluginEditor())
+        plvq::PresetGUIManager::loadAndReport(editor->getDataRoot(), plvq::idLoadProgram.toString(), candidate, editor);
 }
 
 void PresetSection::showDescriptionEditor(juce::Button* anchor)

@@ -135,6 +135,20 @@ TEST_F(PresetSectionTest, SteppingFromANameWithADotStartsFromItsOwnFile)
     juce::ignoreUnused(own);
 }
 
+TEST_F(PresetSectionTest, AStepOntoAPresetThatCannotBeLoadedSaysSo)
+{
+    preset("Steps/A.thd3preset");
+    const auto damaged = preset("Steps/B.thd3preset");
+    params().setProperty(plvq::idProgName, "Steps/A", nullptr);
+
+    section->stepPresetFile(true);
+    ASSERT_EQ(commands(), (Commands { { "loadprogram", damaged.getFullPathName() } }));
+    ASSERT_EQ(services().messages.size(), 1u);
+    EXPECT_EQ(services().messages.front().request.title, "File cannot be loaded.");
+    EXPECT_EQ(services().messages.front().request.message, "Thudra3 cannot read this file.");
+    EXPECT_EQ(params()[plvq::idProgName].toString(), "Steps/A") << "nothing else changed";
+}
+
 TEST_F(PresetSectionTest, TheNameFollowsTheTreeAndARenameIsOneUndoStep)
 {
     params().setProperty(plvq::idProgName, "Kits/Rock", nullptr);
