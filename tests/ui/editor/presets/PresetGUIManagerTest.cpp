@@ -1,11 +1,10 @@
 #include "ui/editor/presets/PresetGUIManager.h"
 
 #include "frame/ProductKeys.h"
+#include "support/TestFifo.h"
 #include "ui/editor/presets/PresetTestSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
 
 namespace
 {
@@ -167,7 +166,9 @@ TEST_F(PresetManagerTest, ListsRegularFilesInsideTheFolderOnlyAndSaysWhenOneCann
     touch(outside, "Foreign.thd3preset");
     ASSERT_TRUE(outside.createSymbolicLink(presets.getChildFile("Out"), true));
     ASSERT_TRUE(presets.createSymbolicLink(presets.getChildFile("Loop"), true));
-    ASSERT_EQ(::mkfifo(presets.getChildFile("Pipe.thd3preset").getFullPathName().toRawUTF8(), 0600), 0);
+    // The FIFO's guard keeps a walk that opened it from hanging the test.
+    const TestFifo fifo(presets.getChildFile("Pipe.thd3preset"));
+    ASSERT_TRUE(fifo.isCreated());
 
     auto& manager = pluginManager();
     EXPECT_EQ(menuLines(manager).joinIntoString("|").upToFirstOccurrenceOf("|---", false, false),
