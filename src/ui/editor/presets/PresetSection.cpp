@@ -94,8 +94,7 @@ PresetSection::PresetSection(plvq::PluginEditor* editor) : plvq::PluginComponent
     nameLabel->setColour(juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
 
     if (paramsTree.isValid())
-        nameLabel->getTextValue().referTo(
-            paramsTree.getPropertyAsValue(plvq::idProgName, editor != nullptr ? editor->getUndoManager() : nullptr));
+        nameLabel->getTextValue().referTo(paramsTree.getPropertyAsValue(plvq::idProgName, getUndoManager()));
 
     setSize(defaultWidth, defaultHeight);
 }
