@@ -72,8 +72,7 @@ juce::PopupMenu PresetGUIManager::buildPresetMenu(juce::Component* anchor, const
 void PresetGUIManager::addPresetFolderMenu(juce::PopupMenu& menu, const juce::String& currentFile,
                                            PresetFolderScan::Limits limits)
 {
-    // A new menu starts a new map first, so a map filled to the limit by the last menu cannot
-    // keep this one empty.
+    // A new menu numbers its file items afresh: the last menu's ids name nothing any more.
     itemFiles.clear();
     const PresetFolderScan scan(presetFolder, filePattern(), limits);
     addScannedFolder(menu, scan.getRoot(), currentFile);
