@@ -15,21 +15,6 @@ class DisplayPluginEditorTest : public testing_support::ProcessorTest
 {
 };
 
-/** Moves the real pointer to the point, or a pixel to the right of it every other call, 20 ms
-    apart at most. JUCE reads the pointer (XQueryPointer) on its timers, which can take a move's
-    events into Xlib's queue without waking the message loop: the next move wakes it, and JUCE then
-    handles both. */
-void pointAt(Display* display, juce::Point<int> point)
-{
-    static juce::uint32 lastMoveMs = 0;
-    static int nudge = 0;
-    if (juce::Time::getMillisecondCounter() - lastMoveMs < 20)
-        return;
-    lastMoveMs = juce::Time::getMillisecondCounter();
-    nudge ^= 1;
-    ASSERT_TRUE(testing_support::movePointer(display, point + juce::Point<int>(nudge, 0)));
-}
-
 /** An editor that is one tooltip all over. */
 class TippedEditor : public testing_support::BareEditor, public juce::SettableTooltipClient
 {
@@ -120,20 +105,13 @@ TEST_F(DisplayPluginEditorTest, TooltipsAreScaledOnceAndStayOnTheScreen)
                                          : screen.getBottomRight() - juce::Point<int>(5, 5);
             auto mouse = lowerRight ? screen.getBottomRight() - juce::Point<int>(10, 10)
                                     : screen.getTopLeft() + juce::Point<int>(30, 30);
+            // One move each, as a hand makes it: the editor's window hands JUCE the events that wait
+            // in Xlib's queue, so no further move is needed to have them read.
+            ASSERT_TRUE(testing_support::movePointer(display.get(), away)); // off the window first
+            ASSERT_TRUE(testing_support::runMessageLoopUntil([&] { return ! tooltips->isVisible(); }, 5000));
+            ASSERT_TRUE(testing_support::movePointer(display.get(), mouse));
             ASSERT_TRUE(testing_support::runMessageLoopUntil(
-                [&]
-                {
-                    pointAt(display.get(), away); // off the window first
-                    return ! tooltips->isVisible();
-                },
-                5000));
-            ASSERT_TRUE(testing_support::runMessageLoopUntil(
-                [&]
-                {
-                    pointAt(display.get(), mouse);
-                    return tooltips->isVisible() && tooltips->getPeer() != nullptr;
-                },
-                5000));
+                [&] { return tooltips->isVisible() && tooltips->getPeer() != nullptr; }, 5000));
             mouse = juce::Desktop::getMousePosition();
 
             const auto bounds = tooltips->getPeer()->getBounds();
