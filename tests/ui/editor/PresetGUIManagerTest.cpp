@@ -28,7 +28,7 @@ protected:
         } events;
         auto guiEvents = root().getChildWithName(plvq::idGuiEvents);
         guiEvents.addListener(&events);
-        manager.loadPresetFile(path);
+        manager.loadPresetFile(path, nullptr);
         guiEvents.removeListener(&events);
         return events.loads;
     }

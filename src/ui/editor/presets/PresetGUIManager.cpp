@@ -248,7 +248,7 @@ void PresetGUIManager::loadPresetFile(const juce::String& path, PluginEditor* re
         return;
     const juce::File file(path);
     if (file.existsAsFile() && file.hasFileExtension(fileExtension))
-        loadAndReport(dataRoot, loadEventType, file, reportTo != nullptr ? reportTo : pluginEditor.getComponent());
+        loadAndReport(dataRoot, loadEventType, file, reportTo);
 }
 
 void PresetGUIManager::loadAndReport(const juce::ValueTree& dataRoot, const juce::String& type,

@@ -71,8 +71,8 @@ public:
 
     /** Posts the load command for path when it names an existing file with this manager's
         extension; anything else does nothing. A file the processor cannot load is reported in a
-        message through reportTo, or else through the editor of the last menu. */
-    void loadPresetFile(const juce::String& path, PluginEditor* reportTo = nullptr);
+        message through reportTo, when given. */
+    void loadPresetFile(const juce::String& path, PluginEditor* reportTo);
 
     /** Posts the load command of type for file to the data root's "guievents" (nothing without
         either); the processor handles it at once and notes the outcome on it, and a file it could

@@ -76,7 +76,7 @@ TEST_F(EditorPresetsTest, PluginManagerServesThePresetsFolder)
     EXPECT_EQ(manager->getFileExtension(), "thd3preset");
     EXPECT_FALSE(manager->isDetector());
     const auto init = plvq::PluginProcessor::getInitPresetFile();
-    manager->loadPresetFile(init.getFullPathName());
+    manager->loadPresetFile(init.getFullPathName(), nullptr);
     EXPECT_EQ(commands(), (Commands { { "loadprogram", init.getFullPathName() } }));
 }
 } // namespace

@@ -448,7 +448,7 @@ TEST_F(PresetManagerTest, LoadPresetFileTakesOnlyExistingFilesWithTheExtension)
     for (const auto& path : { juce::String(), text.getFullPathName(), juce::String("relative.thd3preset"),
                               presets.getChildFile("Gone.thd3preset").getFullPathName(), presets.getFullPathName(),
                               preset.getFullPathName() })
-        manager.loadPresetFile(path);
+        manager.loadPresetFile(path, nullptr);
     EXPECT_EQ(commands(), (std::vector<CommandRecorder::Command> { { "loadprogram", preset.getFullPathName() } }));
 }
 } // namespace
