@@ -134,7 +134,10 @@ SamplePane::SamplePane (PluginEditor* editor) : PluginComponent (editor)
     lengthField = makeChild<DragLabelVT> (*this, juce::String());
     setUpField (*lengthField, "The sample playback length. Changing this value will move the end marker.");
     for (auto* field : { startField.get(), endField.get(), lengthField.get() })
+    {
         field->onValueTyped = [this, field] (double frames) { positionFieldTyped (field, frames); };
+        field->addMouseListener (this, false);
+    }
 
     peakCaption = makeChild<juce::Label> (*this);
     setUpLabel (*peakCaption, "peak", juce::Justification::centredRight);

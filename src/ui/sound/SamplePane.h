@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frame/MultiValueTree.h"
+#include "ui/sound/SampleRangeEdits.h"
 #include "ui/sound/SampleValueAxis.h"
 #include "ui/sound/SampleWaveformDisplay.h"
 #include "ui/toolkit/PluginComponent.h"
@@ -16,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 /** The "Waveform" page of the sound editor: the selected sample layers' waveform with its start
     and end markers, fades and peak-value rulers, the visible-range slider, knobs for gain,
@@ -54,6 +56,11 @@ public:
 
     void sliderValueChanged (juce::Slider* slider) override;
     void buttonClicked (juce::Button* button) override;
+    /** A press on the page or on one of its position fields, or the pointer leaving one, ends the
+        fields' gesture: the next drag or wheel step begins a new one (the page listens to the
+        fields' mouse events). */
+    void mouseDown (const juce::MouseEvent& event) override;
+    void mouseExit (const juce::MouseEvent& event) override;
 
     /** Binds the page to the selected sample layers of the layer list (every sample layer when no
         layer at all is selected). */
@@ -144,6 +151,18 @@ private:
     /** The position fields' slider positions as the page last set them or a gesture left them:
         what the next drag or wheel step is measured from. */
     std::map<const juce::Slider*, double> positionFieldOrigins;
+    /** A gesture on a position field: a drag from its press, or a run of wheel steps while the
+        pointer stays on the field. Every step rebuilds the layers from the snapshot of the press,
+        moved by the gesture's whole movement; the gesture goes on only while the layers and the
+        view hold what its last step left (an undo or another edit in between begins a new one). */
+    struct PositionGesture
+    {
+        const juce::Slider* field = nullptr;
+        double originPosition = 0.0; ///< the field's slider position when the gesture began
+        int movementFrames = 0;      ///< the movement its last step applied
+        SampleRangeEdits::Snapshot press, left;
+    };
+    std::optional<PositionGesture> positionGesture;
     /** While the page applies a position field: the fields keep showing their layer, and the field
         being nudged keeps the position its gesture gave it. */
     bool applyingPositionField = false;
@@ -160,11 +179,15 @@ private:
     void showEnd();
     void showRange();
     double longestActiveLengthMs();
-    /** A drag or wheel step moves each bound layer's position by the same number of frames, within
-        its own length; a typed value sets each layer's position to it, within its own length. */
+    /** A drag or wheel step puts each bound layer's position at its position at the press plus the
+        gesture's whole movement in frames, within its own length; a typed value sets each layer's
+        position to it, within its own length. */
     void positionFieldChanged (juce::Slider* field);
     void positionFieldTyped (const juce::Slider* field, double frames);
-    void applyPositionField (const juce::Slider* field, const std::function<int (int shownFrames)>& target);
+    /** Rebuilds the layers of press with each one's position at the press mapped by target; a null
+        target gives every layer its range at the press again. */
+    void applyPositionField (const juce::Slider* field, const SampleRangeEdits::Snapshot& press,
+                             const std::function<int (int framesAtPress)>& target);
     void cropSamples (bool anyExternal);
     void mixdownSamples (bool anyExternal);
     void moveSamplesToInternal();

@@ -148,44 +148,77 @@ void SamplePane::sliderValueChanged (juce::Slider* slider)
         positionFieldChanged (slider);
 }
 
+void SamplePane::mouseDown (const juce::MouseEvent&)
+{
+    positionGesture.reset();
+}
+
+void SamplePane::mouseExit (const juce::MouseEvent&)
+{
+    positionGesture.reset();
+}
+
 void SamplePane::positionFieldChanged (juce::Slider* field)
 {
+    using namespace SampleRangeEdits;
     if (selectedLayers.getNumTrees() == 0)
         return;
-    // Positions are measured through the shown layer's length, and only their difference is
-    // applied: each layer moves by the step from where it stands, within its own length, rather
-    // than every layer being set to the shown layer's new position.
+    // Positions are measured through the shown layer's length, and only the movement is applied:
+    // each layer moves from where it stood at the press, within its own length, rather than every
+    // layer being set to the shown layer's new position. Moving from the press rather than from the
+    // last step keeps what a layer's bound took from it: a gesture that comes back leaves it as it was.
     const auto frames = [this] (double position) {
         return std::nearbyint ((double) positionFieldRange.convertFrom0to1 ((float) position));
     };
     const double position = field->getValue();
-    const double origin = std::exchange (positionFieldOrigins[field], position);
-    const int step = SampleRangeEdits::toFrames (frames (position) - frames (origin));
-    if (step == 0)
+    const double previous = std::exchange (positionFieldOrigins[field], position);
+    if (! positionGesture || positionGesture->field != field
+        || positionGesture->left != Snapshot::of (selectedLayers, visibleRangeTree))
+    {
+        const auto now = Snapshot::of (selectedLayers, visibleRangeTree);
+        positionGesture = PositionGesture { field, previous, 0, now, now };
+    }
+    auto& gesture = *positionGesture;
+    const int movement = toFrames (frames (position) - frames (gesture.originPosition));
+    if (movement == gesture.movementFrames)
         return;
+    gesture.movementFrames = movement;
+
     const juce::ScopedValueSetter<const juce::Slider*> nudging (nudgedField, field);
-    applyPositionField (field, [step] (int shown) { return SampleRangeEdits::toFrames ((double) shown + step); });
+    // Back at the gesture's start every layer gets its range at the press again, also one that the
+    // field would hold (an end at the sample's end, which the end field stops one frame short of).
+    if (movement == 0)
+        applyPositionField (field, gesture.press, nullptr);
+    else
+        applyPositionField (field, gesture.press,
+                            [movement] (int atPress) { return toFrames ((double) atPress + movement); });
+    gesture.left = Snapshot::of (selectedLayers, visibleRangeTree);
 }
 
 void SamplePane::positionFieldTyped (const juce::Slider* field, double frames)
 {
+    positionGesture.reset();
     if (selectedLayers.getNumTrees() == 0)
         return;
     const int value = SampleRangeEdits::toFrames (std::nearbyint (frames));
-    applyPositionField (field, [value] (int) { return value; });
+    applyPositionField (field, SampleRangeEdits::Snapshot::of (selectedLayers, visibleRangeTree),
+                        [value] (int) { return value; });
 }
 
-void SamplePane::applyPositionField (const juce::Slider* field, const std::function<int (int shownFrames)>& target)
+void SamplePane::applyPositionField (const juce::Slider* field, const SampleRangeEdits::Snapshot& press,
+                                     const std::function<int (int framesAtPress)>& target)
 {
     using namespace SampleRangeEdits;
     const juce::ScopedValueSetter<bool> applying (applyingPositionField, true);
     std::function<Result (const LayerFrames&)> edit;
-    if (field == startField.get())
+    if (target == nullptr)
+        edit = [] (const LayerFrames& l) { return Result { l.active.getStart(), l.active.getEnd() }; };
+    else if (field == startField.get())
         edit = [&] (const LayerFrames& l) { return startFieldTo (l, target (l.active.getStart())); };
     else if (field == endField.get())
         edit = [&] (const LayerFrames& l) { return endFieldTo (l, target (l.active.getEnd())); };
     else
         edit = [&] (const LayerFrames& l) { return lengthFieldTo (l, target (l.active.getLength())); };
     // The length field leaves the start, so the waveform stays where it is without a view shift.
-    applyToLayers (selectedLayers, edit, visibleRangeTree, field != lengthField.get(), getUndoManager());
+    applyFromPress (press, edit, visibleRangeTree, field != lengthField.get(), getUndoManager());
 }

@@ -22,6 +22,8 @@ void SamplePane::bindToLayers (const juce::ValueTree& layerListToBind)
         layerList.addListener (this);
     }
 
+    // The fields are set anew from the layers below: a gesture's next step begins a new one.
+    positionGesture.reset();
     std::vector<juce::ValueTree> gathered;
     if (collectLayers (layerList, gathered, true) == 0)
         collectLayers (layerList, gathered, false);

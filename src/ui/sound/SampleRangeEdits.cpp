@@ -117,36 +117,81 @@ void ViewShift::add (double moveMs) noexcept
         kept = (float) moveMs;
 }
 
-bool applyToLayers (MultiValueTree& layers, const std::function<Result (const LayerFrames&)>& edit,
-                    juce::ValueTree visibleRange, bool shiftView, juce::UndoManager* undoManager)
+bool Snapshot::Layer::operator== (const Layer& other) const
 {
-    ViewShift shift;
-    for (int i = 0; i < layers.getNumTrees(); ++i)
+    return tree == other.tree && frames.active == other.frames.active && frames.length == other.frames.length
+           && frames.sampleRate == other.frames.sampleRate && fadeInMs == other.fadeInMs
+           && fadeOutMs == other.fadeOutMs;
+}
+
+Snapshot Snapshot::of (const MultiValueTree& set, const juce::ValueTree& visibleRange)
+{
+    Snapshot snapshot;
+    for (int i = 0; i < set.getNumTrees(); ++i)
     {
-        auto layer = layers.getTree (i);
+        const auto layer = set.getTree (i);
         const int length = layer.getProperty (idLen, 0);
         if (! layer.isValid() || length <= 0)
             continue;
+        snapshot.layers.push_back ({ layer,
+                                     { getSampleActiveRange (layer), length, getSampleRateOrDefault (layer) },
+                                     layer.getProperty (idFadeInTime),
+                                     layer.getProperty (idFadeOutTime) });
+    }
+    snapshot.viewMin = visibleRange.getProperty (idMin);
+    snapshot.viewMax = visibleRange.getProperty (idMax);
+    return snapshot;
+}
 
-        const LayerFrames before { getSampleActiveRange (layer), length, getSampleRateOrDefault (layer) };
-        const auto result = edit (before);
+bool Snapshot::operator== (const Snapshot& other) const
+{
+    return layers == other.layers && viewMin == other.viewMin && viewMax == other.viewMax;
+}
+
+namespace
+{
+/** The fade as it was at the press, or its default where the edit asks for it and it was 0. */
+void rebuildFade (juce::ValueTree& layer, const juce::Identifier& fade, const juce::var& atPress, bool giveDefault,
+                  double defaultMs, juce::UndoManager* undoManager)
+{
+    if (giveDefault && (double) atPress == 0.0)
+        layer.setProperty (fade, defaultMs, undoManager);
+    else if (atPress.isVoid())
+        layer.removeProperty (fade, undoManager);
+    else
+        layer.setProperty (fade, atPress, undoManager);
+}
+} // namespace
+
+bool applyFromPress (const Snapshot& press, const std::function<Result (const LayerFrames&)>& edit,
+                     juce::ValueTree visibleRange, bool shiftView, juce::UndoManager* undoManager)
+{
+    ViewShift shift;
+    for (const auto& before : press.layers)
+    {
+        auto layer = before.tree;
+        const auto result = edit (before.frames);
         setSampleActiveRange (layer, { result.start, std::max (result.start, result.end) }, undoManager);
-
-        if (result.defaultFadeIn && (double) layer.getProperty (idFadeInTime, 0.0) == 0.0)
-            layer.setProperty (idFadeInTime, defaultFadeInMs, undoManager);
-        if (result.defaultFadeOut && (double) layer.getProperty (idFadeOutTime, 0.0) == 0.0)
-            layer.setProperty (idFadeOutTime, defaultFadeOutMs, undoManager);
-
-        shift.add ((result.start - before.active.getStart()) * 1000.0 / before.sampleRate);
+        rebuildFade (layer, idFadeInTime, before.fadeInMs, result.defaultFadeIn, defaultFadeInMs, undoManager);
+        rebuildFade (layer, idFadeOutTime, before.fadeOutMs, result.defaultFadeOut, defaultFadeOutMs, undoManager);
+        shift.add ((result.start - before.frames.active.getStart()) * 1000.0 / before.frames.sampleRate);
     }
 
     if (shiftView && shift.hasAny() && visibleRange.isValid())
     {
-        const float min = (float) (double) visibleRange.getProperty (idMin, 0.0);
-        const float max = (float) (double) visibleRange.getProperty (idMax, 0.0);
-        visibleRange.setProperty (idMin, (double) (min - shift.get()), undoManager);
-        visibleRange.setProperty (idMax, (double) (std::max (max, min) - shift.get()), undoManager);
+        // In double precision from the view at the press: a gesture whose starts come back (a kept
+        // shift of 0) puts the view back exactly.
+        const double min = press.viewMin;
+        const double max = press.viewMax;
+        visibleRange.setProperty (idMin, min - (double) shift.get(), undoManager);
+        visibleRange.setProperty (idMax, std::max (max, min) - (double) shift.get(), undoManager);
     }
     return shift.hasAny();
+}
+
+bool applyToLayers (MultiValueTree& layers, const std::function<Result (const LayerFrames&)>& edit,
+                    juce::ValueTree visibleRange, bool shiftView, juce::UndoManager* undoManager)
+{
+    return applyFromPress (Snapshot::of (layers, visibleRange), edit, visibleRange, shiftView, undoManager);
 }
 } // namespace SampleRangeEdits

@@ -3,6 +3,7 @@
 #include "frame/MultiValueTree.h"
 
 #include <functional>
+#include <vector>
 
 /** The arithmetic of moving a sample layer's active range, shared by the waveform display's
     start and end drags and the sample page's start, end and length fields. All positions are
@@ -61,12 +62,41 @@ private:
     int count = 0;
 };
 
-/** Applies edit to every layer of the set that has frames, with the undo manager: the new
-    active range ("min", then "max"), the default fades, and, when shiftView is set and a layer
-    was edited, the view range ("min" then "max" of visibleRange) moved by minus the kept start
-    move, so that a waveform drawn from its start marker stays where it was. Layers without
-    frames ("len" 0 or absent: a missing file, an empty sample) are left alone, so that no start
-    of -1 and no end beyond the sample is ever written. Returns whether any layer was edited. */
+/** The layers of a set that have frames, their fades as stored, and the view range, as a gesture
+    found or left them. Layers without frames ("len" 0 or absent: a missing file, an empty sample)
+    are left out and so never edited: no start of -1 and no end beyond the sample is written. */
+struct Snapshot
+{
+    struct Layer
+    {
+        juce::ValueTree tree;
+        LayerFrames frames;
+        juce::var fadeInMs, fadeOutMs; ///< void when the layer has none
+
+        bool operator== (const Layer& other) const;
+    };
+
+    std::vector<Layer> layers;
+    juce::var viewMin, viewMax; ///< void without a view range
+
+    static Snapshot of (const MultiValueTree& set, const juce::ValueTree& visibleRange);
+    bool operator== (const Snapshot& other) const;
+    bool operator!= (const Snapshot& other) const { return ! operator== (other); }
+};
+
+/** Rebuilds every layer of press from its state then, with the undo manager: the active range
+    that edit gives for the frames at the press ("min", then "max"); each fade as it was at the
+    press, or its default where edit asks for it and the fade was exactly 0 then; and, when
+    shiftView is set, the view range as it was at the press ("min" then "max" of visibleRange)
+    moved by minus the start move kept over the layers, so that a waveform drawn from its start
+    marker stays where it was. A gesture calls this on every step with the snapshot of its press,
+    so a layer held at a bound on the way out gets back what the gesture took on the way back, and
+    an edit that gives every layer its range at the press leaves the layers and the view exactly
+    as they were. Returns whether press holds any layer. */
+bool applyFromPress (const Snapshot& press, const std::function<Result (const LayerFrames&)>& edit,
+                     juce::ValueTree visibleRange, bool shiftView, juce::UndoManager* undoManager);
+
+/** One edit from the layers as they are now: applyFromPress with a snapshot taken at once. */
 bool applyToLayers (MultiValueTree& layers, const std::function<Result (const LayerFrames&)>& edit,
                     juce::ValueTree visibleRange, bool shiftView, juce::UndoManager* undoManager);
 } // namespace SampleRangeEdits

@@ -394,6 +394,97 @@ TEST_F (SamplePaneTest, ANudgeMovesEveryLayerByTheStepWithinItsOwnLengthAndAType
     }
 }
 
+TEST_F (SamplePaneTest, AFieldGestureMovesEachLayerFromThePressAndComingBackLeavesAllAsTheyWere)
+{
+    // A layer of 1 s and one of 100 ms at 44.1 kHz, fades at 0; the fields show the first. A step
+    // is a pixel of drag (0.004 of the first layer's length, 176 frames) or a wheel move of 0.01
+    // (0.0015 of it, 66 frames); positive steps raise the value. The gesture goes out by its steps,
+    // one at a time, and comes back the same way.
+    enum class Kind { drag, wheel };
+    struct Case
+    {
+        const char* field;
+        Kind kind;
+        int steps;
+        juce::Range<int> firstBefore, secondBefore;
+        juce::Range<int> firstOut, secondOut; // at the turn: each held to its own length
+    };
+    const Case cases[] = {
+        { "start", Kind::drag, -1, { 22050, 44100 }, { 100, 4000 }, { 21874, 44100 }, { 0, 4000 } },
+        { "start", Kind::drag, -3, { 22050, 44100 }, { 100, 4000 }, { 21521, 44100 }, { 0, 4000 } },
+        { "end", Kind::drag, 1, { 22050, 40000 }, { 1000, 4300 }, { 22050, 40176 }, { 1000, 4409 } },
+        // Ends at the samples' ends: the fades out get their default on the way and lose it again.
+        { "end", Kind::drag, -1, { 22050, 44100 }, { 1000, 4410 }, { 22050, 43924 }, { 1000, 4234 } },
+        { "start", Kind::wheel, -2, { 22050, 44100 }, { 100, 4000 }, { 21918, 44100 }, { 0, 4000 } },
+        // Starts leaving the samples' beginnings: the fades in likewise.
+        { "start", Kind::wheel, 3, { 0, 44100 }, { 0, 4000 }, { 198, 44100 }, { 198, 4000 } },
+        { "len", Kind::wheel, 2, { 22050, 44100 }, { 1000, 4000 }, { 22050, 44100 }, { 1000, 4132 } },
+    };
+    auto first = addLayer (steady (1, 44100), 44100.0);
+    auto second = addLayer (steady (1, 4410), 44100.0);
+    select (first);
+    select (second);
+    const auto text = [] (juce::Range<int> r) {
+        return std::to_string (r.getStart()) + ".." + std::to_string (r.getEnd());
+    };
+    const auto fades = [] (const juce::ValueTree& layer) {
+        return std::to_string ((double) layer.getProperty (idFadeInTime)) + " "
+               + std::to_string ((double) layer.getProperty (idFadeOutTime));
+    };
+    for (const auto& c : cases)
+    {
+        const auto where
+            = std::string (c.field) + (c.kind == Kind::drag ? " drag " : " wheel ") + std::to_string (c.steps);
+        for (auto layer : { first, second })
+        {
+            layer.setProperty (idFadeInTime, 0.0, nullptr);
+            layer.setProperty (idFadeOutTime, 0.0, nullptr);
+        }
+        setActive (first, c.firstBefore.getStart(), c.firstBefore.getEnd());
+        setActive (second, c.secondBefore.getStart(), c.secondBefore.getEnd());
+        setView (-1000.0 / 44.1, 2000.0 / 3.0); // not whole numbers of any float
+        bind();
+        pane->setSize (SamplePane::defaultWidth, SamplePane::defaultHeight);
+        testing_support::paintToImage (*pane->waveformDisplay);
+        const auto name = juce::String (c.field);
+        auto& field = name == "start" ? *pane->startField : name == "end" ? *pane->endField : *pane->lengthField;
+
+        testing_support::MouseInput mouse (field);
+        const juce::Point<float> at (40.0f, 8.0f);
+        auto wheelTime = juce::Time::getCurrentTime();
+        const auto step = [&] (int to, int direction) {
+            if (c.kind == Kind::drag)
+                mouse.drag (at.translated (0.0f, (float) -to)); // up raises the value
+            else
+            {
+                juce::MouseWheelDetails wheel {};
+                wheel.deltaY = 0.01f * (float) direction;
+                wheelTime += juce::RelativeTime::milliseconds (20);
+                mouse.wheel (at, wheel, wheelTime);
+            }
+            testing_support::dispatchPendingMessages(); // the drag tells of its moves asynchronously
+        };
+        const int direction = c.steps > 0 ? 1 : -1;
+        if (c.kind == Kind::drag)
+            mouse.press (at);
+        for (int i = 1; i <= std::abs (c.steps); ++i)
+            step (i * direction, direction);
+        EXPECT_EQ (text (getSampleActiveRange (first)), text (c.firstOut)) << where;
+        EXPECT_EQ (text (getSampleActiveRange (second)), text (c.secondOut)) << where;
+        for (int i = std::abs (c.steps) - 1; i >= 0; --i)
+            step (i * direction, -direction);
+        if (c.kind == Kind::drag)
+            mouse.release (at);
+        testing_support::dispatchPendingMessages();
+
+        EXPECT_EQ (text (getSampleActiveRange (first)), text (c.firstBefore)) << where;
+        EXPECT_EQ (text (getSampleActiveRange (second)), text (c.secondBefore)) << where;
+        EXPECT_EQ (fades (first) + " " + fades (second), "0.000000 0.000000 0.000000 0.000000") << where;
+        EXPECT_EQ (view (idMin), -1000.0 / 44.1) << where;
+        EXPECT_EQ (view (idMax), 2000.0 / 3.0) << where;
+    }
+}
+
 TEST_F (SamplePaneTest, TheVisibleRangeSliderWritesOnlyRealChanges)
 {
     auto layer = addLayer (steady (1, 88200), 44100.0); // 2000 ms
