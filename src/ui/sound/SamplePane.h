@@ -2,6 +2,7 @@
 
 #include "frame/MultiValueTree.h"
 #include "ui/sound/SampleRangeEdits.h"
+#include "ui/sound/SampleRangeGesture.h"
 #include "ui/sound/SampleValueAxis.h"
 #include "ui/sound/SampleWaveformDisplay.h"
 #include "ui/toolkit/PluginComponent.h"
@@ -17,7 +18,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 
 /** The "Waveform" page of the sound editor: the selected sample layers' waveform with its start
     and end markers, fades and peak-value rulers, the visible-range slider, knobs for gain,
@@ -153,16 +153,10 @@ private:
     std::map<const juce::Slider*, double> positionFieldOrigins;
     /** A gesture on a position field: a drag from its press, or a run of wheel steps while the
         pointer stays on the field. Every step rebuilds the layers from the snapshot of the press,
-        moved by the gesture's whole movement; the gesture goes on only while the layers and the
-        view hold what its last step left (an undo or another edit in between begins a new one). */
-    struct PositionGesture
-    {
-        const juce::Slider* field = nullptr;
-        double originPosition = 0.0; ///< the field's slider position when the gesture began
-        int movementFrames = 0;      ///< the movement its last step applied
-        SampleRangeEdits::Snapshot press, left;
-    };
-    std::optional<PositionGesture> positionGesture;
+        moved by the gesture's whole movement. */
+    SampleRangeGesture positionGesture;
+    double positionGestureOrigin = 0.0;   ///< the field's slider position when the gesture began
+    int positionGestureMovementFrames = 0; ///< the movement its last step applied
     /** While the page applies a position field: the fields keep showing their layer, and the field
         being nudged keeps the position its gesture gave it. */
     bool applyingPositionField = false;

@@ -150,12 +150,12 @@ void SamplePane::sliderValueChanged (juce::Slider* slider)
 
 void SamplePane::mouseDown (const juce::MouseEvent&)
 {
-    positionGesture.reset();
+    positionGesture.end();
 }
 
 void SamplePane::mouseExit (const juce::MouseEvent&)
 {
-    positionGesture.reset();
+    positionGesture.end();
 }
 
 void SamplePane::positionFieldChanged (juce::Slider* field)
@@ -172,32 +172,29 @@ void SamplePane::positionFieldChanged (juce::Slider* field)
     };
     const double position = field->getValue();
     const double previous = std::exchange (positionFieldOrigins[field], position);
-    if (! positionGesture || positionGesture->field != field
-        || positionGesture->left != Snapshot::of (selectedLayers, visibleRangeTree))
+    if (positionGesture.goOnOrBegin (field, selectedLayers, visibleRangeTree))
     {
-        const auto now = Snapshot::of (selectedLayers, visibleRangeTree);
-        positionGesture = PositionGesture { field, previous, 0, now, now };
+        positionGestureOrigin = previous;
+        positionGestureMovementFrames = 0;
     }
-    auto& gesture = *positionGesture;
-    const int movement = toFrames (frames (position) - frames (gesture.originPosition));
-    if (movement == gesture.movementFrames)
+    const int movement = toFrames (frames (position) - frames (positionGestureOrigin));
+    if (movement == std::exchange (positionGestureMovementFrames, movement))
         return;
-    gesture.movementFrames = movement;
 
     const juce::ScopedValueSetter<const juce::Slider*> nudging (nudgedField, field);
     // Back at the gesture's start every layer gets its range at the press again, also one that the
     // field would hold (an end at the sample's end, which the end field stops one frame short of).
     if (movement == 0)
-        applyPositionField (field, gesture.press, nullptr);
+        applyPositionField (field, positionGesture.press(), nullptr);
     else
-        applyPositionField (field, gesture.press,
+        applyPositionField (field, positionGesture.press(),
                             [movement] (int atPress) { return toFrames ((double) atPress + movement); });
-    gesture.left = Snapshot::of (selectedLayers, visibleRangeTree);
+    positionGesture.stepTaken (selectedLayers, visibleRangeTree);
 }
 
 void SamplePane::positionFieldTyped (const juce::Slider* field, double frames)
 {
-    positionGesture.reset();
+    positionGesture.end();
     if (selectedLayers.getNumTrees() == 0)
         return;
     const int value = SampleRangeEdits::toFrames (std::nearbyint (frames));

@@ -23,7 +23,7 @@ void SamplePane::bindToLayers (const juce::ValueTree& layerListToBind)
     }
 
     // The fields are set anew from the layers below: a gesture's next step begins a new one.
-    positionGesture.reset();
+    positionGesture.end();
     std::vector<juce::ValueTree> gathered;
     if (collectLayers (layerList, gathered, true) == 0)
         collectLayers (layerList, gathered, false);

@@ -229,33 +229,58 @@ void SampleWaveformDisplay::multiValueTreePropertyChanged (MultiValueTree&, juce
         repaint();
 }
 
-void SampleWaveformDisplay::handleMoved (GraphDragHandle* handle, juce::Point<float>& proposedValue)
+void SampleWaveformDisplay::handleDragStarted (GraphDragHandle*)
 {
-    if (handle == startLineHandle.get() || handle == startMarkerHandle.get())
-        dragStart (proposedValue.x);
-    else if (handle == endLineHandle.get() || handle == endMarkerHandle.get())
-        dragEnd (proposedValue.x);
+    markerGesture.end();
 }
 
-void SampleWaveformDisplay::dragStart (float ms)
+void SampleWaveformDisplay::handleDragEnded (GraphDragHandle*, const juce::MouseEvent&)
+{
+    markerGesture.end();
+}
+
+void SampleWaveformDisplay::handleMoved (GraphDragHandle* handle, juce::Point<float>& proposedValue)
+{
+    const bool start = handle == startLineHandle.get() || handle == startMarkerHandle.get();
+    if (! start && handle != endLineHandle.get() && handle != endMarkerHandle.get())
+        return;
+    if (markerGesture.goOnOrBegin (handle, selectedLayers, visibleRangeTree))
+    {
+        pressTimeAxis = timeAxis;
+        pressMarkerMs = handle->value.x;
+    }
+    // The proposal lies on the view as the last step shifted it; the pixel it stands for, read on
+    // the view of the press, gives the pointer's whole movement since the press.
+    const double movedMs = (double) pressTimeAxis.toValue (timeAxis.toPosition (proposedValue.x)) - pressMarkerMs;
+    if (start)
+        dragStart (movedMs);
+    else
+        dragEnd (movedMs);
+    markerGesture.stepTaken (selectedLayers, visibleRangeTree);
+}
+
+void SampleWaveformDisplay::dragStart (double movedMs)
 {
     using namespace SampleRangeEdits;
-    applyToLayers (
-        selectedLayers,
-        [ms] (const LayerFrames& layer) {
-            return dragStartBy (layer, toFrames (std::nearbyint ((double) ms * layer.sampleRate * 0.001)));
+    applyFromPress (
+        markerGesture.press(),
+        [movedMs] (const LayerFrames& layer) {
+            return dragStartBy (layer, toFrames (std::nearbyint (movedMs * layer.sampleRate * 0.001)));
         },
         visibleRangeTree, true, getUndoManager());
 }
 
-void SampleWaveformDisplay::dragEnd (float ms)
+void SampleWaveformDisplay::dragEnd (double movedMs)
 {
     using namespace SampleRangeEdits;
-    applyToLayers (
-        selectedLayers,
-        [ms] (const LayerFrames& layer) {
-            return dragEndTo (layer, toFrames (std::trunc (layer.active.getStart()
-                                                           + (double) ms * layer.sampleRate * 0.001)));
+    // The end at the press plus the movement in whole frames, rounded as the start's is: the
+    // dragged position itself, read back from pixels, lies a hair off the end it was drawn from,
+    // and truncating it would leave a drag that comes back a frame short.
+    applyFromPress (
+        markerGesture.press(),
+        [movedMs] (const LayerFrames& layer) {
+            return dragEndTo (layer, toFrames (layer.active.getEnd()
+                                               + std::nearbyint (movedMs * layer.sampleRate * 0.001)));
         },
         visibleRangeTree, true, getUndoManager());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frame/MultiValueTree.h"
+#include "ui/sound/SampleRangeGesture.h"
 #include "ui/toolkit/PluginComponent.h"
 #include "ui/toolkit/graph/DisplayAxisLinear.h"
 #include "ui/toolkit/graph/GraphDisplay.h"
@@ -14,9 +15,9 @@
     one time axis in milliseconds from its own start marker (the shared "visrange" of
     "sampler"/"params"), one lane per channel, with the areas outside the active range, the
     fades, gain, phase and the shared vertical zoom "wvzoom". Handles drag the layers' starts and
-    ends (a start move shifts "visrange" the other way, so the waveform stays where it is); a
-    click inside the active range auditions the layers, and a click on a single missing layer
-    asks for a replacement file.
+    ends, each layer from where it stood at the press by the drag's whole movement (a start move
+    shifts "visrange" the other way, so the waveform stays where it is); a click inside the active
+    range auditions the layers, and a click on a single missing layer asks for a replacement file.
 
     The start flag "S" is owned here but lives in the page's waveform area (it reaches over the
     ruler strip); the page moves it there and gives it the display's position as pixel offset.
@@ -44,9 +45,10 @@ public:
     void resized() override;
     void buildGrid (juce::Graphics&) override {}
 
-    void handleDragStarted (plvq::GraphDragHandle*) override {}
+    /** A press or a release on a handle ends the marker gesture: the next drag step begins one. */
+    void handleDragStarted (plvq::GraphDragHandle*) override;
     void handleMoved (plvq::GraphDragHandle* handle, juce::Point<float>& proposedValue) override;
-    void handleDragEnded (plvq::GraphDragHandle*, const juce::MouseEvent&) override {}
+    void handleDragEnded (plvq::GraphDragHandle*, const juce::MouseEvent&) override;
     void handleMouseWheel (plvq::GraphDragHandle*, const juce::MouseEvent&, const juce::MouseWheelDetails&) override {}
 
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
@@ -78,13 +80,21 @@ public:
     std::unique_ptr<plvq::GraphDragHandle> endMarkerHandle;
 
 private:
+    /** A drag of a start or end handle; every step rebuilds the layers from its press. */
+    SampleRangeGesture markerGesture;
+    /** The time axis and the dragged handle's value (ms) when the marker gesture began: a start
+        step shifts the view, so the pointer's whole movement is read on the view of the press. */
+    plvq::DisplayAxisLinear pressTimeAxis;
+    float pressMarkerMs = 0.0f;
+
     static void setAxisValues (plvq::DisplayAxis& axis, float lo, float hi);
     void updateVisibleRange();
     void updateZoom();
     void updateMarkers();
     void updateHandlePositions();
-    void dragStart (float ms);
-    void dragEnd (float ms);
+    /** Each layer's start, or end, at the press moved by movedMs, rounded to frames. */
+    void dragStart (double movedMs);
+    void dragEnd (double movedMs);
     void paintLayer (juce::Graphics& g, const juce::ValueTree& layer, int numLayers);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SampleWaveformDisplay)

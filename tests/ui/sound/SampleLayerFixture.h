@@ -9,6 +9,7 @@
 #include "ui/support/UiTestFixture.h"
 
 #include <memory>
+#include <string>
 
 /** A processor with a bare editor and sample layers added as the editor adds them (appended,
     then a pool pass), for the sample page's tests. */
@@ -68,6 +69,27 @@ protected:
         auto range = layer.getChildWithName (idActRange);
         range.setProperty (plvq::idMin, start, nullptr);
         range.setProperty (plvq::idMax, end, nullptr);
+    }
+
+    /** The active range, with both fades at 0: where a drag that moves a bound gives them defaults. */
+    static void setActiveWithoutFades (juce::ValueTree layer, juce::Range<int> active)
+    {
+        layer.setProperty (idFadeInTime, 0.0, nullptr);
+        layer.setProperty (idFadeOutTime, 0.0, nullptr);
+        setActive (layer, active.getStart(), active.getEnd());
+    }
+
+    /** "start..end": a failed comparison shows both ends of a range at once. */
+    static std::string text (juce::Range<int> range)
+    {
+        return std::to_string (range.getStart()) + ".." + std::to_string (range.getEnd());
+    }
+
+    /** The layer's fade-in and fade-out times in ms, as "in out". */
+    static std::string fades (const juce::ValueTree& layer)
+    {
+        return std::to_string ((double) layer.getProperty (idFadeInTime)) + " "
+               + std::to_string ((double) layer.getProperty (idFadeOutTime));
     }
 
     void setView (double min, double max)

@@ -424,24 +424,12 @@ TEST_F (SamplePaneTest, AFieldGestureMovesEachLayerFromThePressAndComingBackLeav
     auto second = addLayer (steady (1, 4410), 44100.0);
     select (first);
     select (second);
-    const auto text = [] (juce::Range<int> r) {
-        return std::to_string (r.getStart()) + ".." + std::to_string (r.getEnd());
-    };
-    const auto fades = [] (const juce::ValueTree& layer) {
-        return std::to_string ((double) layer.getProperty (idFadeInTime)) + " "
-               + std::to_string ((double) layer.getProperty (idFadeOutTime));
-    };
     for (const auto& c : cases)
     {
         const auto where
             = std::string (c.field) + (c.kind == Kind::drag ? " drag " : " wheel ") + std::to_string (c.steps);
-        for (auto layer : { first, second })
-        {
-            layer.setProperty (idFadeInTime, 0.0, nullptr);
-            layer.setProperty (idFadeOutTime, 0.0, nullptr);
-        }
-        setActive (first, c.firstBefore.getStart(), c.firstBefore.getEnd());
-        setActive (second, c.secondBefore.getStart(), c.secondBefore.getEnd());
+        setActiveWithoutFades (first, c.firstBefore);
+        setActiveWithoutFades (second, c.secondBefore);
         setView (-1000.0 / 44.1, 2000.0 / 3.0); // not whole numbers of any float
         bind();
         pane->setSize (SamplePane::defaultWidth, SamplePane::defaultHeight);

@@ -136,6 +136,65 @@ TEST_F (SampleWaveformDisplayTest, AStartDragMovesTheStartAndShiftsTheViewInOneU
     EXPECT_TRUE (snapshot.oneUndoRestores());
 }
 
+TEST_F (SampleWaveformDisplayTest, AMarkerDragMovesEachLayerFromThePressAndComingBackLeavesAllAsTheyWere)
+{
+    // A layer of 1 s and one of 100 ms at 44.1 kHz, fades at 0, both selected. The view spans
+    // 30,400 frames over 400 px: a pixel is 76 frames. The marker is pressed, dragged out by its
+    // steps, one at a time, and back the same way to the press point, then released.
+    struct Case
+    {
+        const char* what;
+        bool end; // the end marker, else the start marker
+        int stepPx, steps;
+        juce::Range<int> firstBefore, secondBefore;
+        juce::Range<int> firstOut, secondOut; // at the turn: each held to its own length
+    };
+    const Case cases[] = {
+        { "start left of the short sample's beginning", false, -1, 4,
+          { 22050, 44100 }, { 100, 4000 }, { 21746, 44100 }, { 0, 4000 } },
+        { "start past the short sample's end", false, 10, 6,
+          { 22050, 44100 }, { 100, 4000 }, { 26610, 44100 }, { 4409, 4410 } },
+        { "end past the short sample's end", true, 1, 8,
+          { 22050, 26000 }, { 100, 4050 }, { 22050, 26608 }, { 100, 4410 } },
+        // The ends push the starts back, the short one's to the sample's beginning; the view follows.
+        { "end in past the starts", true, -10, 6,
+          { 22050, 26000 }, { 100, 4050 }, { 21439, 21440 }, { 0, 1 } },
+    };
+    auto first = addLayer (steady (1, 44100), 44100.0);
+    auto second = addLayer (steady (1, 4410), 44100.0);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        setActiveWithoutFades (first, c.firstBefore);
+        setActiveWithoutFades (second, c.secondBefore);
+        setView (-1000.0 / 44.1, 2000.0 / 3.0); // not whole numbers of any float
+        bind ({ first, second });
+        auto& handle = c.end ? *display->endMarkerHandle : *display->startMarkerHandle;
+
+        // The pointer in the display's coordinates; each event is relative to where the handle
+        // stands by then, as the view shift and the marker update move it.
+        testing_support::MouseInput mouse (handle);
+        const auto pressAt = handle.getPosition().toFloat() + juce::Point<float> (6.0f, 6.0f);
+        const auto local = [&] (int movedPx) {
+            return pressAt.translated ((float) movedPx, 0.0f) - handle.getPosition().toFloat();
+        };
+        mouse.press (local (0));
+        for (int i = 1; i <= c.steps; ++i)
+            mouse.drag (local (i * c.stepPx));
+        EXPECT_EQ (text (getSampleActiveRange (first)), text (c.firstOut));
+        EXPECT_EQ (text (getSampleActiveRange (second)), text (c.secondOut));
+        for (int i = c.steps - 1; i >= 0; --i)
+            mouse.drag (local (i * c.stepPx));
+        mouse.release (local (0));
+
+        EXPECT_EQ (text (getSampleActiveRange (first)), text (c.firstBefore));
+        EXPECT_EQ (text (getSampleActiveRange (second)), text (c.secondBefore));
+        EXPECT_EQ (fades (first) + " " + fades (second), "0.000000 0.000000 0.000000 0.000000");
+        EXPECT_EQ ((double) visibleRange().getProperty (idMin), -1000.0 / 44.1);
+        EXPECT_EQ ((double) visibleRange().getProperty (idMax), 2000.0 / 3.0);
+    }
+}
+
 TEST_F (SampleWaveformDisplayTest, DragsWriteNothingWithoutLayersOrFrames)
 {
     setView (0.0, 1000.0);
