@@ -2,6 +2,7 @@
 
 #include "frame/LibraryKeys.h"
 #include "frame/ProductKeys.h"
+#include "frame/SharedTimeView.h"
 #include "ui/sound/SampleActiveRange.h"
 
 #include <cmath>
@@ -144,8 +145,8 @@ bool applyToLayers (MultiValueTree& layers, const std::function<Result (const La
     {
         const float min = (float) (double) visibleRange.getProperty (idMin, 0.0);
         const float max = (float) (double) visibleRange.getProperty (idMax, 0.0);
-        visibleRange.setProperty (idMin, (double) (min - shift.get()), undoManager);
-        visibleRange.setProperty (idMax, (double) (std::max (max, min) - shift.get()), undoManager);
+        sharedtimeview::write (visibleRange, (double) (min - shift.get()), (double) (std::max (max, min) - shift.get()),
+                               undoManager);
     }
     return shift.hasAny();
 }

@@ -63,10 +63,11 @@ private:
 
 /** Applies edit to every layer of the set that has frames, with the undo manager: the new
     active range ("min", then "max"), the default fades, and, when shiftView is set and a layer
-    was edited, the view range ("min" then "max" of visibleRange) moved by minus the kept start
-    move, so that a waveform drawn from its start marker stays where it was. Layers without
-    frames ("len" 0 or absent: a missing file, an empty sample) are left alone, so that no start
-    of -1 and no end beyond the sample is ever written. Returns whether any layer was edited. */
+    was edited, the view range ("min" then "max" of visibleRange, within its reach as
+    sharedtimeview::write holds it) moved by minus the kept start move, so that a waveform drawn
+    from its start marker stays where it was. Layers without frames ("len" 0 or absent: a missing
+    file, an empty sample) are left alone, so that no start of -1 and no end beyond the sample is
+    ever written. Returns whether any layer was edited. */
 bool applyToLayers (MultiValueTree& layers, const std::function<Result (const LayerFrames&)>& edit,
                     juce::ValueTree visibleRange, bool shiftView, juce::UndoManager* undoManager);
 } // namespace SampleRangeEdits
