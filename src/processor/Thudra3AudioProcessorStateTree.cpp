@@ -6,6 +6,7 @@
 #include "frame/EnvelopeViewSettings.h"
 #include "frame/FilterTree.h"
 #include "frame/ParameterHeader.h"
+#include "frame/SharedTimeView.h"
 
 using namespace plvq;
 
@@ -151,8 +152,8 @@ void Thudra3AudioProcessor::createStateTree()
     writeAndBind(samplerParams, idPitch, 0.0, tuningParameterIndex, rangeTuning, "Tuning", "Tuning");
 
     juce::ValueTree visRange(idVisRange);
-    visRange.setProperty(idMin, 0, nullptr);
-    visRange.setProperty(idMax, 1000, nullptr);
+    visRange.setProperty(idMin, sharedtimeview::defaultMinMs, nullptr);
+    visRange.setProperty(idMax, sharedtimeview::defaultMaxMs, nullptr);
     samplerParams.appendChild(visRange, nullptr);
     samplerParams.setProperty(idShowRefEnv, envelopeviewsettings::showReferenceByDefault, nullptr);
     samplerParams.setProperty(idShowEnvNumbers, envelopeviewsettings::showNumbersByDefault, nullptr);

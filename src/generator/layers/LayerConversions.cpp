@@ -107,6 +107,11 @@ namespace layerconversion
         return std::isfinite (rate) && rate > 0.0 ? rate : defaultSampleRate;
     }
 
+    double framesToMs (double frames, double sampleRate) noexcept
+    {
+        return frames * 1000.0 / usableSampleRate (sampleRate);
+    }
+
     double fadeLengthSamples (double ms, double sampleRate) noexcept
     {
         const auto limited = std::clamp (notNaN (ms, 0.0), 0.0, maxFadeMs);

@@ -84,6 +84,11 @@ namespace layerconversion
     /** rate when it is a finite number above 0, else 44100. */
     double usableSampleRate (double rate) noexcept;
 
+    /** frames in ms at the rate (read as usableSampleRate), as frames x 1000 / rate: the one
+        rounding for every writer of a layer's views, so that a view one of them cut to the
+        sample's length is not cut by the last bit again by another, at the next load. */
+    double framesToMs (double frames, double sampleRate) noexcept;
+
     /** A fade's length in samples (fractional for the fade-in, whole for the fade-out),
         its slope 1 / max (length, 1), and the position where it ends (fade-in) or starts
         (fade-out). */

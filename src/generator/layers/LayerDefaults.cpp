@@ -57,13 +57,15 @@ namespace
     {
         const int length = std::max (readInt (layer.getProperty (idLen)), 0);
         const double sampleRate = layerconversion::usableSampleRate (readNumber (layer.getProperty (idSampleRate)));
-        const double lengthMs = (1000.0 / sampleRate) * length;
+        const double lengthMs = layerconversion::framesToMs (length, sampleRate);
 
         auto visible = layer.getChildWithName (idVisRange);
         if (visible.isValid())
         {
+            // A portable preset measures a layer's view from its start marker, so a view may begin
+            // before 0, by at most the whole sample.
             const double min = readNumber (visible.getProperty (idMin));
-            const double minMs = min >= 0.0 ? std::min (min, lengthMs) : 0.0; // NaN counts as 0
+            const double minMs = std::isnan (min) ? 0.0 : std::clamp (min, -lengthMs, lengthMs);
             double max = readNumber (visible.getProperty (idMax));
             if (std::isnan (max))
                 max = lengthMs;
@@ -108,7 +110,7 @@ namespace
         complete (layer, idFadeInTime, cropped ? layerdefaults::croppedFadeInMs : 0.0);
         complete (layer, idFadeOutTime, cropped ? layerdefaults::croppedFadeOutMs : 0.0);
 
-        return { (activeEnd - activeStart) * 1000.0 / sampleRate };
+        return { layerconversion::framesToMs (activeEnd - activeStart, sampleRate) };
     }
 
     /** One of the three envelopes: created with its default points when it or its "stages" is

@@ -64,10 +64,11 @@ namespace layerdefaults
 /** Completes a layer node: every missing key or child of the schema gets its default, every key
     already present is announced again (a property-change notification without a change), in an
     order that lets the pool's listener fill the layer's sound in one pass: "gain", "pan", the
-    type's own keys, the sample's "visrange" and "actrange" (clamped to the audio's length) and
-    fades, the three envelopes, "filter", then "modlist" ("filtermodmode" and the filter's "freq"
-    before the filter modulation bounds). Last, soundListener (the pool; may be null) hears a
-    child-added call with "modlist" and its first child, so that stored rules are read again.
+    type's own keys, the sample's "visrange" (within the audio's length either side of 0),
+    "actrange" (within the audio) and fades, the three envelopes, "filter", then "modlist"
+    ("filtermodmode" and the filter's "freq" before the filter modulation bounds). Last,
+    soundListener (the pool; may be null) hears a child-added call with "modlist" and its first
+    child, so that stored rules are read again.
 
     Keys and children are written through undoManager (may be null), joining the transaction of
     the edit that caused the load; new range nodes get their values before they are attached and

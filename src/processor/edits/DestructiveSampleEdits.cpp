@@ -111,8 +111,9 @@ bool DestructiveSampleEdits::cropInternalSample(SamplePoolManager& pool, int sou
     {
         const double rateHz =
             layerconversion::usableSampleRate(layerconversion::readNumber(layer.getProperty(idSampleRate)));
-        const double minMs = viewFrameAfterCrop(viewMinMs, rateHz, start, length) * 1000.0 / rateHz;
-        const double maxMs = std::max(viewFrameAfterCrop(viewMaxMs, rateHz, start, length) * 1000.0 / rateHz, minMs);
+        const double minMs = layerconversion::framesToMs(viewFrameAfterCrop(viewMinMs, rateHz, start, length), rateHz);
+        const double maxMs =
+            std::max(layerconversion::framesToMs(viewFrameAfterCrop(viewMaxMs, rateHz, start, length), rateHz), minMs);
         viewRange.setProperty(idMin, minMs, undoManager);
         viewRange.setProperty(idMax, maxMs, undoManager);
     }

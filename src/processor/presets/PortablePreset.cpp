@@ -86,8 +86,8 @@ std::pair<double, double> PortablePreset::activeRangeMs(const juce::ValueTree& l
 {
     const auto range = layer.getChildWithName(idActRange);
     const double rate = layerRateHz(layer);
-    const double start = finiteOrZero(range.getProperty(idMin)) * 1000.0 / rate;
-    const double end = std::max(finiteOrZero(range.getProperty(idMax)) * 1000.0 / rate, start);
+    const double start = layerconversion::framesToMs(finiteOrZero(range.getProperty(idMin)), rate);
+    const double end = std::max(layerconversion::framesToMs(finiteOrZero(range.getProperty(idMax)), rate), start);
     return { start, end };
 }
 
@@ -95,7 +95,7 @@ std::pair<double, double> PortablePreset::portableViewRangeMs(const juce::ValueT
 {
     const auto [start, end] = activeRangeMs(layer);
     const double width = end - start;
-    const double lengthMs = finiteOrZero(layer.getProperty(idLen)) * 1000.0 / layerRateHz(layer);
+    const double lengthMs = layerconversion::framesToMs(finiteOrZero(layer.getProperty(idLen)), layerRateHz(layer));
     const double viewMin = std::max(-start, -0.1 * width);
     const double viewMax = std::max(std::min(lengthMs - start, 1.1 * width), viewMin);
     return { viewMin, viewMax };

@@ -6,6 +6,7 @@
 #include "frame/ProductKeys.h"
 #include "frame/ProductRanges.h"
 #include "frame/RecordingRanges.h"
+#include "frame/SharedTimeView.h"
 #include "frame/StandardRanges.h"
 #include "sound/envelope/Envelope.h"
 #include "sound/modulation/ModulationIds.h"
@@ -46,6 +47,11 @@ const Bounds sourceCodes = codes(0, modulationsource::numIds - 1);
 const Bounds targetCodes = codes(0, modulationtarget::filterEnvelopeLevel + modulationtarget::familySize - 1);
 
 constexpr double intLimit = static_cast<double>(std::numeric_limits<int>::max());
+
+// Every page's views of the longest sample the decoder takes, with their margins and shifts,
+// lie well within the views a state keeps.
+static_assert(sharedtimeview::reachMs
+              >= 7.0 * 1000.0 * static_cast<double>(SampleDecoder::maxTotalSamples) / SampleDecoder::minSampleRate);
 
 /** A number held by the value: a number, or a text holding nothing but one (XML states keep
     every value as text, and JUCE reads "1e308" as that number). Booleans and other texts are
@@ -205,18 +211,24 @@ private:
         holdFlag(params, idShowRefEnv);
         holdFlag(params, idShowEnvNumbers);
 
-        // The shared view of the waveform and envelope pages, in ms: it never reaches beyond the
-        // longest sample either way or half again the longest envelope. A view left with no room
-        // between its ends is one no page can show or set: it becomes a new instance's view.
-        const double reach = std::max({ 1000.0, longestSampleMs, 1.5 * longestEnvelopeMs });
-        auto view = params.getChildWithName(idVisRange);
-        holdMinMax(view, Bounds::between(-reach, reach));
-        if (view.hasProperty(idMin) && view.hasProperty(idMax)
-            && ! (numberOr(view, idMin, 0.0) < numberOr(view, idMax, 0.0)))
-        {
-            view.setProperty(idMin, 0, nullptr);
-            view.setProperty(idMax, 1000, nullptr);
-        }
+        sharedView(params.getChildWithName(idVisRange));
+    }
+
+    /** The view that the waveform and envelope pages share, kept exactly when a page could have
+        written it. Any other (an end beyond every page's reach or NaN, or no room between the ends)
+        becomes a new instance's view as a whole: holding one end would leave a view no page made. */
+    static void sharedView(juce::ValueTree view)
+    {
+        double min = sharedtimeview::defaultMinMs;
+        double max = sharedtimeview::defaultMaxMs;
+        const auto* minValue = view.getPropertyPointer(idMin);
+        const auto* maxValue = view.getPropertyPointer(idMax);
+        const bool hasMin = minValue != nullptr && readNumber(*minValue, min);
+        const bool hasMax = maxValue != nullptr && readNumber(*maxValue, max);
+        if ((! hasMin && ! hasMax) || sharedtimeview::isWritable(min, max))
+            return;
+        view.setProperty(idMin, sharedtimeview::defaultMinMs, nullptr);
+        view.setProperty(idMax, sharedtimeview::defaultMaxMs, nullptr);
     }
 
     void layerList(juce::ValueTree list)
@@ -259,16 +271,11 @@ private:
 
         const double length = numberOr(node, idLen, -1.0);
         if (length >= 0.0)
-        {
             holdMinMax(node.getChildWithName(idActRange), Bounds::between(0.0, length));
-            const double rate = numberOr(node, idSampleRate, 0.0);
-            if (rate > 0.0)
-            {
-                const double lengthMs = 1000.0 * length / rate;
-                holdMinMax(node.getChildWithName(idVisRange), Bounds::between(0.0, lengthMs));
-                longestSampleMs = std::max(longestSampleMs, lengthMs);
-            }
-        }
+        // The layer's own view, which no page shows: the pool cuts it to the audio when it reads
+        // the file, whose length a stored "len" may no longer tell. Held here as far as the
+        // shared view reaches.
+        holdMinMax(node.getChildWithName(idVisRange), { -sharedtimeview::reachMs, sharedtimeview::reachMs, 0.0 });
 
         auto filter = node.getChildWithName(idFilter);
         hold(filter, idType, codes(0, 8));
@@ -339,7 +346,6 @@ private:
         hold(node, idLoopStart, codes(-1, std::max(-1, lastStage)));
         hold(node, idLoopEnd, codes(-1, std::max(-1, lastStage)));
 
-        double totalMs = 0.0;
         for (auto stage : stages)
         {
             hold(stage, idTarget, rangeZeroToOne);
@@ -348,10 +354,10 @@ private:
             hold(stage, idC2x, Bounds::between(0.0, 1.0));
             hold(stage, idC1y, rangeZeroToOne);
             hold(stage, idC2y, rangeZeroToOne);
-            totalMs += numberOr(stage, idDuration, 0.0);
         }
-        longestEnvelopeMs = std::max(longestEnvelopeMs, totalMs);
-        holdMinMax(node.getChildWithName(idVisRange), Bounds::between(0.0, std::max(1000.0, 1.5 * totalMs)));
+        // The envelope's own view, which no page shows either: made from 0 to 1000 ms, or to the
+        // layer's active length for an envelope that came without one.
+        holdMinMax(node.getChildWithName(idVisRange), Bounds::between(0.0, sharedtimeview::reachMs));
     }
 
     /** The range a table gives the value class of the node's modulation target; none for class 7. */
@@ -366,8 +372,6 @@ private:
     }
 
     const ParameterRange& frequency;
-    double longestSampleMs = 0.0;
-    double longestEnvelopeMs = 0.0;
 };
 } // namespace
 

@@ -4,6 +4,7 @@
 
 #include "frame/LibraryKeys.h"
 #include "frame/ProductKeys.h"
+#include "frame/SharedTimeView.h"
 #include "generator/layers/LayerList.h"
 #include "sound/sample/SampleAudioFormats.h"
 #include "ui/layers/GeneratorPane.h"
@@ -73,11 +74,7 @@ void Thudra3GUI::addSampleFiles(const juce::StringArray& files, juce::ValueTree 
                                                  * 1000.0 / rate);
         longestMs = std::max(longestMs, lengthMs);
     }
-    auto range = getTreeAtPath(idSampler, plvq::idParams, plvq::idVisRange);
-    if (range.isValid())
-    {
-        range.setProperty(plvq::idMin, 0.0, undo);
-        range.setProperty(plvq::idMax, static_cast<double>(longestMs), undo);
-    }
+    sharedtimeview::write(getTreeAtPath(idSampler, plvq::idParams, plvq::idVisRange), 0.0,
+                          static_cast<double>(longestMs), undo);
     paramsWatcher.setProperty(idSoundEditTab, 0);
 }

@@ -4,6 +4,7 @@
 #include "frame/EnvelopeViewSettings.h"
 #include "frame/LibraryKeys.h"
 #include "frame/ProductKeys.h"
+#include "frame/SharedTimeView.h"
 #include "ui/modulation/EnvelopeAmountConversion.h"
 #include "ui/toolkit/PluginEditor.h"
 #include "ui/toolkit/VectorIcons.h"
@@ -315,17 +316,21 @@ void EnvEditorSection::sliderValueChanged(juce::Slider* slider)
 {
     if (slider != viewRangeSlider.get() || !viewRangeTree.isValid())
         return;
-    auto* undo = getUndoManager();
     const auto e = envelopeEditor->maxViewTime;
     const double low = viewRangeSlider->getMinValue() * e;
     const double high = viewRangeSlider->getMaxValue() * e;
+    const double storedLow = static_cast<double>(viewRangeTree.getProperty(idMin, 0.0));
+    const double storedHigh = static_cast<double>(viewRangeTree.getProperty(idMax, 0.0));
+    // An end written again with its stored value makes no undo action.
+    const auto writeView = [this](double min, double max)
+    { sharedtimeview::write(viewRangeTree, min, max, getUndoManager()); };
     switch (viewRangeSlider->getDragPart())
     {
         case GrabRangeSlider::minHandle:
-            viewRangeTree.setProperty(idMin, low, undo);
+            writeView(low, storedHigh);
             break;
         case GrabRangeSlider::maxHandle:
-            viewRangeTree.setProperty(idMax, high, undo);
+            writeView(storedLow, high);
             break;
         case GrabRangeSlider::none:
         {
@@ -333,18 +338,16 @@ void EnvEditorSection::sliderValueChanged(juce::Slider* slider)
             // report only after the release: write the ends that moved away from the view range.
             // The view range's own updates reach the slider without notification, so this is
             // never an echo.
-            const auto moved = [e](double shown, const juce::var& stored) {
-                return std::abs(shown - static_cast<double>(stored)) > 1.0e-6 * std::max(1.0, e);
-            };
-            if (moved(low, viewRangeTree.getProperty(idMin, 0.0)))
-                viewRangeTree.setProperty(idMin, low, undo);
-            if (moved(high, viewRangeTree.getProperty(idMax, 0.0)))
-                viewRangeTree.setProperty(idMax, high, undo);
+            const auto moved = [e](double shown, double stored)
+            { return std::abs(shown - stored) > 1.0e-6 * std::max(1.0, e); };
+            const bool lowMoved = moved(low, storedLow);
+            const bool highMoved = moved(high, storedHigh);
+            if (lowMoved || highMoved)
+                writeView(lowMoved ? low : storedLow, highMoved ? high : storedHigh);
             break;
         }
         default:
-            viewRangeTree.setProperty(idMin, low, undo);
-            viewRangeTree.setProperty(idMax, high, undo);
+            writeView(low, high);
             break;
     }
 }

@@ -5,6 +5,7 @@
 
 #include "frame/LibraryKeys.h"
 #include "frame/ProductKeys.h"
+#include "frame/SharedTimeView.h"
 #include "ui/modulation/EnvelopeEditMaths.h"
 #include "ui/toolkit/PluginEditor.h"
 
@@ -195,8 +196,7 @@ void EnvelopeEditor::autoScrollTimeRange(int x)
     }
     if (!std::isfinite(minimum) || !std::isfinite(maximum))
         return;
-    viewRangeTree.setProperty(plvq::idMin, (double) minimum, getUndoManager());
-    viewRangeTree.setProperty(plvq::idMax, (double) maximum, getUndoManager());
+    sharedtimeview::write(viewRangeTree, (double) minimum, (double) maximum, getUndoManager());
 }
 
 void EnvelopeEditor::mouseDoubleClick(const juce::MouseEvent& e)
@@ -241,12 +241,9 @@ bool EnvelopeEditor::keyPressed(const juce::KeyPress& key)
     }
     if (letter == 'R' && mods.getRawFlags() == 0)
     {
-        if (editable && viewRangeTree.isValid())
-        {
-            viewRangeTree.setProperty(plvq::idMin, 0, getUndoManager());
-            viewRangeTree.setProperty(plvq::idMax, juce::jmax(1.1 * envelopeData.getTotalDuration(), 50.0),
-                                      getUndoManager());
-        }
+        if (editable)
+            sharedtimeview::write(viewRangeTree, 0.0, juce::jmax(1.1 * envelopeData.getTotalDuration(), 50.0),
+                                  getUndoManager());
         return true;
     }
     return false;

@@ -2,6 +2,7 @@
 
 #include "frame/LibraryKeys.h"
 #include "frame/ProductKeys.h"
+#include "frame/SharedTimeView.h"
 #include "ui/sound/SampleActiveRange.h"
 #include "ui/sound/SampleRangeEdits.h"
 
@@ -87,8 +88,7 @@ void SamplePane::showStart()
     if (! visibleRangeTree.isValid())
         return;
     const double width = (double) visibleRangeTree.getProperty (idMax, 0.0) - (double) visibleRangeTree.getProperty (idMin, 0.0);
-    visibleRangeTree.setProperty (idMin, -0.25 * width, getUndoManager());
-    visibleRangeTree.setProperty (idMax, 0.75 * width, getUndoManager());
+    sharedtimeview::write (visibleRangeTree, -0.25 * width, 0.75 * width, getUndoManager());
 }
 
 double SamplePane::longestActiveLengthMs()
@@ -106,17 +106,15 @@ void SamplePane::showEnd()
         return;
     const double width = (double) visibleRangeTree.getProperty (idMax, 0.0) - (double) visibleRangeTree.getProperty (idMin, 0.0);
     const double max = longest + 0.25 * width;
-    visibleRangeTree.setProperty (idMin, max - width, getUndoManager());
-    visibleRangeTree.setProperty (idMax, max, getUndoManager());
+    sharedtimeview::write (visibleRangeTree, max - width, max, getUndoManager());
 }
 
 void SamplePane::showRange()
 {
+    // With every active range empty there is no range to show: the view stays, as for E (a view
+    // of no width is one a saved state would not keep).
     const double longest = longestActiveLengthMs();
-    if (! visibleRangeTree.isValid())
-        return;
-    visibleRangeTree.setProperty (idMin, -0.1 * longest, getUndoManager());
-    visibleRangeTree.setProperty (idMax, 1.1 * longest, getUndoManager());
+    sharedtimeview::write (visibleRangeTree, -0.1 * longest, 1.1 * longest, getUndoManager());
 }
 
 void SamplePane::sliderValueChanged (juce::Slider* slider)
@@ -141,8 +139,8 @@ void SamplePane::sliderValueChanged (juce::Slider* slider)
         const double tolerance = 1.0e-6 * std::max (1.0, extent.getLength());
         if (std::abs (min - oldMin) <= tolerance && std::abs (max - oldMax) <= tolerance)
             return;
-        visibleRangeTree.setProperty (idMin, min, getUndoManager());
-        visibleRangeTree.setProperty (idMax, max, getUndoManager());
+        // Layers without frames have no time span to scroll through: such a view is not written.
+        sharedtimeview::write (visibleRangeTree, min, max, getUndoManager());
     }
     else if (slider == startField.get() || slider == endField.get() || slider == lengthField.get())
         positionFieldChanged (slider);

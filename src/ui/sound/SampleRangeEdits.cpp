@@ -2,6 +2,7 @@
 
 #include "frame/LibraryKeys.h"
 #include "frame/ProductKeys.h"
+#include "frame/SharedTimeView.h"
 #include "ui/sound/SampleActiveRange.h"
 
 #include <cmath>
@@ -183,8 +184,8 @@ bool applyFromPress (const Snapshot& press, const std::function<Result (const La
         // shift of 0) puts the view back exactly.
         const double min = press.viewMin;
         const double max = press.viewMax;
-        visibleRange.setProperty (idMin, min - (double) shift.get(), undoManager);
-        visibleRange.setProperty (idMax, std::max (max, min) - (double) shift.get(), undoManager);
+        sharedtimeview::write (visibleRange, min - (double) shift.get(), std::max (max, min) - (double) shift.get(),
+                               undoManager);
     }
     return shift.hasAny();
 }

@@ -87,9 +87,9 @@ struct Snapshot
 /** Rebuilds every layer of press from its state then, with the undo manager: the active range
     that edit gives for the frames at the press ("min", then "max"); each fade as it was at the
     press, or its default where edit asks for it and the fade was exactly 0 then; and, when
-    shiftView is set, the view range as it was at the press ("min" then "max" of visibleRange)
-    moved by minus the start move kept over the layers, so that a waveform drawn from its start
-    marker stays where it was. A gesture calls this on every step with the snapshot of its press,
+    shiftView is set, the view range as it was at the press ("min" then "max" of visibleRange,
+    within its reach as sharedtimeview::write holds it) moved by minus the start move kept over
+    the layers, so that a waveform drawn from its start marker stays where it was. A gesture calls this on every step with the snapshot of its press,
     so a layer held at a bound on the way out gets back what the gesture took on the way back, and
     an edit that gives every layer its range at the press leaves the layers and the view exactly
     as they were. Returns whether press holds any layer. */

@@ -271,7 +271,7 @@ TEST_F (SamplePaneTest, ButtonsAndKeysEditTheLayersAndTheViewInOneUndoStepEach)
         }
     }
 
-    // With every active range empty, E changes nothing and R sets 0 .. 0.
+    // With every active range empty there is no range to show: neither E nor R changes the view.
     for (auto& layer : { a, b, c })
         setActive (layer, 0, 0);
     setView (0, 1000);
@@ -279,7 +279,7 @@ TEST_F (SamplePaneTest, ButtonsAndKeysEditTheLayersAndTheViewInOneUndoStepEach)
     EXPECT_EQ (view (idMax), 1000.0);
     pane->buttonClicked (pane->showRangeButton.get());
     EXPECT_EQ (view (idMin), 0.0);
-    EXPECT_EQ (view (idMax), 0.0);
+    EXPECT_EQ (view (idMax), 1000.0);
 
     // The unit buttons flip the user-wide setting, whichever unit is shown.
     pane->buttonClicked (pane->msUnitButton.get());

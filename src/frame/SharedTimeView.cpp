@@ -1,0 +1,32 @@
+#include "frame/SharedTimeView.h"
+
+#include "frame/LibraryKeys.h"
+
+#include <algorithm>
+
+namespace sharedtimeview
+{
+bool isWritable(double minMs, double maxMs) noexcept
+{
+    return minMs >= -reachMs && maxMs <= reachMs && minMs < maxMs;
+}
+
+std::optional<juce::Range<double>> held(double minMs, double maxMs) noexcept
+{
+    // std::clamp passes NaN through, and NaN fails the comparison below.
+    const double min = std::clamp(minMs, -reachMs, reachMs);
+    const double max = std::clamp(maxMs, -reachMs, reachMs);
+    if (! (min < max))
+        return std::nullopt;
+    return juce::Range<double>(min, max);
+}
+
+void write(juce::ValueTree view, double minMs, double maxMs, juce::UndoManager* undoManager)
+{
+    const auto ends = held(minMs, maxMs);
+    if (! view.isValid() || ! ends.has_value())
+        return;
+    view.setProperty(plvq::idMin, ends->getStart(), undoManager);
+    view.setProperty(plvq::idMax, ends->getEnd(), undoManager);
+}
+} // namespace sharedtimeview
