@@ -59,7 +59,6 @@ Thudra3AudioProcessor::Thudra3AudioProcessor() : plvq::PluginProcessor(numHostPa
     inputFilters = std::make_unique<plvq::FilterListAudioProcessor>(eqTree.getChildWithName(plvq::idFilters),
                                                                     *filterFactory);
     inputFilters->prepare(sampleRateBeforePrepare, bufferSamples);
-    eventRecord.prepare(sampleRateBeforePrepare, bufferSamples);
 
     // The generator follows the layer list that createStateTree made, with the pool's sounds.
     samplePoolView = std::make_unique<SamplePoolSoundView>(*samplePool);
@@ -127,7 +126,6 @@ void Thudra3AudioProcessor::prepare(double sampleRate, int maximumBlockSize)
     }
 
     generator->prepare(sampleRate, maxBlockSamples);
-    eventRecord.prepare(sampleRate, maxBlockSamples);
     inputFilters->prepare(sampleRate, maxBlockSamples); // 44100 when the rate is not above 0
     detector.prepare(sampleRate);                 // hold restart, energy state cleared
     outputMix.prepare(sampleRate, maxBlockSamples);     // the next gain targets hold from sample 0
@@ -160,7 +158,6 @@ void Thudra3AudioProcessor::prepare(double sampleRate, int maximumBlockSize)
 void Thudra3AudioProcessor::reset()
 {
     generator->reset();
-    eventRecord.reset();
     inputFilters->reset();
     detector.reset();
     decision.reset();

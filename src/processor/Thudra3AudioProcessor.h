@@ -11,7 +11,6 @@
 #include "generator/preview/SamplePreviewPlayer.h"
 #include "processor/BeatGrid.h"
 #include "processor/BlockSettings.h"
-#include "processor/GeneratorStandIn.h"
 #include "processor/LatestRecordExchange.h"
 #include "processor/detector/DetectorSignal.h"
 #include "processor/detector/TriggerDecision.h"
@@ -43,7 +42,7 @@ class FilterListAudioProcessor;
 
     The generator (plvq::ThudraGenerator) reads its settings, takes its newest group layout and
     starts auditions before the decision, then renders the wet signal from the block's trigger
-    events; an event record beside it keeps those events for tests and diagnostics.
+    events.
 
     The audio thread never reads the data tree. Every change of a node that holds block settings
     ("params" of the root, of "eq", "trig" and "sampler", and "globalparams") is read on the
@@ -199,8 +198,6 @@ public:
     plvq::ThudraGenerator& getGenerator() noexcept { return *generator; }
     /** The sample chooser's file preview ("previewsample"). */
     const SamplePreviewPlayer& getPreviewPlayer() const noexcept { return *previewPlayer; }
-    /** Every trigger event the generator received, with its sample on the rendered-sample clock. */
-    GeneratorStandIn& getEventRecord() noexcept { return eventRecord; }
     /** The generator's blocked and assign-done flags and tail gain, set by the state hooks. */
     plvq::StateAssignmentGate& getAssignmentGate() noexcept { return generator->getAssignmentGate(); }
     /** The playable sound of every layer; built with the layer list, before any state loads.
@@ -277,7 +274,6 @@ private:
     std::unique_ptr<SpectrumAnalyzer> analyzerAfterFilters;
     std::atomic<bool> analyzersMade { false };
     std::unique_ptr<plvq::FilterListAudioProcessor> inputFilters;
-    GeneratorStandIn eventRecord;
     /** The block's trigger events as the generator reads them; room made with triggerEvents. */
     std::vector<plvq::GeneratorEvent> generatorEvents;
     juce::AudioBuffer<float> detectorBuffer;

@@ -98,7 +98,6 @@ void Thudra3AudioProcessor::process(juce::AudioBuffer<float>& buffer, juce::Midi
 
     // The generator renders the wet signal between the event positions.
     float* const wet[OutputMix::maxChannels] = { wetBuffer.getWritePointer(0), wetBuffer.getWritePointer(1) };
-    eventRecord.recordBlock(triggerEvents.data(), triggerEvents.size(), numSamples, blockStartSeconds);
     const int numEvents = std::min(triggerEvents.size(), static_cast<int>(generatorEvents.size()));
     for (int i = 0; i < numEvents; ++i)
     {

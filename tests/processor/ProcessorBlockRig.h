@@ -1,12 +1,14 @@
 #pragma once
 
+#include "EventTapProcessor.h"
 #include "ProcessorTestSupport.h"
 
 #include <vector>
 
 /** A processor prepared at 48 kHz with a stereo (or mono-to-stereo) layout, fed from a prepared
-    input signal in host blocks of a chosen size, with MIDI events at chosen host positions.
-    The test thread is the message thread and the audio thread at once. */
+    input signal in host blocks of a chosen size, with MIDI events at chosen host positions; it
+    taps what its generator is told (EventTapProcessor). The test thread is the message thread and
+    the audio thread at once. */
 class ProcessorBlockRig : public FreshDataFolder
 {
 protected:
@@ -20,7 +22,7 @@ protected:
 
     void makeProcessor(int numInputs = 2, int numOutputs = 2)
     {
-        processor = std::make_unique<Thudra3AudioProcessor>();
+        processor = std::make_unique<EventTapProcessor>();
         juce::AudioProcessor::BusesLayout layout;
         layout.inputBuses.add(numInputs == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
         layout.outputBuses.add(numOutputs == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
@@ -73,14 +75,18 @@ protected:
         return output;
     }
 
-    /** The recorded events of one type, in order. */
-    std::vector<GeneratorStandIn::RecordedEvent> recorded(TriggerEventType type) const
+    /** The tap of a processor that makeProcessor made (a test that makes its own plain processor
+        has none: a bad_cast then says so). */
+    EventTapProcessor& tap() const { return dynamic_cast<EventTapProcessor&>(*processor); }
+
+    /** The events of one type the generator was told, in order. */
+    std::vector<EventTapProcessor::TappedEvent> recorded(TriggerEventType type) const
     {
-        std::vector<GeneratorStandIn::RecordedEvent> events;
-        auto& generator = processor->getEventRecord();
-        for (int i = 0; i < generator.getNumRecorded(); ++i)
-            if (generator.getRecorded(i).event.type == type)
-                events.push_back(generator.getRecorded(i));
+        std::vector<EventTapProcessor::TappedEvent> events;
+        const auto& told = tap();
+        for (int i = 0; i < told.getNumTapped(); ++i)
+            if (told.getTapped(i).event.type == type)
+                events.push_back(told.getTapped(i));
         return events;
     }
 

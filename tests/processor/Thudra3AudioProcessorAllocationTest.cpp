@@ -125,6 +125,6 @@ TEST_F(RealTime, BlockProcessingMakesNoHeapOrLockCallsAfterTheFirstBlock)
     EXPECT_EQ(heapCalls, 0) << "first block with heap calls: " << worstBlock;
     EXPECT_EQ(lockCalls, 0) << "first block with lock calls: " << worstLockBlock;
     EXPECT_TRUE(processor->getPreviewPlayer().isPlaying()) << "the preview played through every block";
-    EXPECT_GT(processor->getEventRecord().getNumRecorded(), 400) << "the blocks did produce events";
+    EXPECT_GT(tap().getNumTapped(), 400) << "the blocks did produce events";
 }
 } // namespace

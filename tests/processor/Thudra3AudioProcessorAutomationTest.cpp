@@ -1,3 +1,4 @@
+#include "EventTapProcessor.h"
 #include "ProcessorTestSupport.h"
 
 #include "frame/HostParam.h"
@@ -63,9 +64,9 @@ struct BlockResult
 class HostAutomation : public FreshDataFolder
 {
 protected:
-    static std::unique_ptr<Thudra3AudioProcessor> makeProcessor(const Automation& automation)
+    static std::unique_ptr<EventTapProcessor> makeProcessor(const Automation& automation)
     {
-        auto processor = std::make_unique<Thudra3AudioProcessor>();
+        auto processor = std::make_unique<EventTapProcessor>();
         juce::AudioProcessor::BusesLayout layout;
         layout.inputBuses.add(juce::AudioChannelSet::stereo());
         layout.outputBuses.add(juce::AudioChannelSet::stereo());
@@ -134,23 +135,22 @@ protected:
         processor.processBlock(block, midi);
     }
 
-    static BlockResult changeBlockResult(Thudra3AudioProcessor& processor, const juce::AudioBuffer<float>& in)
+    static BlockResult changeBlockResult(EventTapProcessor& processor, const juce::AudioBuffer<float>& in)
     {
         juce::AudioBuffer<float> block(2, hostBlock);
-        processor.getEventRecord().clearRecord();
+        processor.clearTapped();
         runBlock(processor, in, changeSample, block);
 
         BlockResult result;
         for (int channel = 0; channel < 2; ++channel)
             result.output.insert(result.output.end(), block.getReadPointer(channel),
                                  block.getReadPointer(channel) + hostBlock);
-        const auto& record = processor.getEventRecord();
-        for (int i = 0; i < record.getNumRecorded(); ++i)
+        for (int i = 0; i < processor.getNumTapped(); ++i)
         {
-            const auto& recorded = record.getRecorded(i);
+            const auto& told = processor.getTapped(i);
             result.events.insert(result.events.end(),
-                                 { static_cast<float>(recorded.event.type), static_cast<float>(recorded.sample),
-                                   static_cast<float>(recorded.event.key), recorded.event.value });
+                                 { static_cast<float>(told.event.type), static_cast<float>(told.sample),
+                                   static_cast<float>(told.event.key), told.event.value });
         }
         result.crossfade = processor.getGenerator().getCrossfade();
         return result;

@@ -44,15 +44,15 @@ TEST_F(BlockRouting, EachClickGivesOneHitAtTheSampleAfterItsPeakAcrossChunkEdges
     EXPECT_EQ(notes[0].event.value, 36.0f);
 
     // Every chunk's list is ordered by offset and closed by the end-of-block entry at its length.
-    auto& generator = processor->getEventRecord();
-    EXPECT_EQ(generator.getNumBlocks(), 32); // 16 host blocks of two chunks each
-    EXPECT_EQ(generator.getDroppedCount(), 0);
+    const auto& told = tap();
+    EXPECT_EQ(told.getNumChunks(), 32); // 16 host blocks of two chunks each
+    EXPECT_EQ(told.getDroppedCount(), 0);
     long blockStart = 0;
     int previousOffset = 0;
     int ends = 0;
-    for (int i = 0; i < generator.getNumRecorded(); ++i)
+    for (int i = 0; i < told.getNumTapped(); ++i)
     {
-        const auto& entry = generator.getRecorded(i);
+        const auto& entry = told.getTapped(i);
         EXPECT_GE(entry.event.offset, previousOffset) << i;
         EXPECT_EQ(entry.sample, blockStart + entry.event.offset) << i;
         previousOffset = entry.event.offset;

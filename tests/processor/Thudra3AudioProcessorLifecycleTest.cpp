@@ -3,6 +3,7 @@
 #include "dsp/analysis/SpectrumAnalyzer.h"
 #include "dsp/chain/FilterListAudioProcessor.h"
 #include "processor/LatestRecordExchange.h"
+#include "support/AllocationCounter.h"
 
 #include <cmath>
 #include <limits>
@@ -33,6 +34,28 @@ TEST_F(Lifecycle, ConstructionBuildsTheDetectorBeforeAnyPrepare)
     EXPECT_EQ(processor->getBlockSettings().poly, 8);
     EXPECT_EQ(processor->getInputFilters().getNumEntries(), 1) << "the default band";
     EXPECT_DOUBLE_EQ(processor->getRunningTime(), 1024.0 / 44100.0);
+}
+
+// What one more instance costs a session that already holds one (the process-wide objects are
+// shared by then): the heap that its construction with the default state and a prepare keep.
+// Every store an instance makes is one its block routine, displays or voices use, about 9.9 MB
+// in all; a store made for every instance that the product itself never reads shows up here.
+TEST_F(Lifecycle, OneMoreInstanceKeepsLessThanTenMegabytesOfHeap)
+{
+    makeProcessor();
+    std::unique_ptr<Thudra3AudioProcessor> another;
+    long long keptBytes = 0;
+    {
+        ScopedAllocationCounter counter;
+        another = std::make_unique<Thudra3AudioProcessor>();
+        EXPECT_TRUE(another->setBusesLayout(processor->getBusesLayout()));
+        another->prepareToPlay(sampleRate, 512);
+        keptBytes = counter.getNetBytes();
+    }
+    another.reset();
+
+    constexpr double megabyte = 1024.0 * 1024.0;
+    EXPECT_LT(static_cast<double>(keptBytes) / megabyte, 10.0);
 }
 
 TEST_F(Lifecycle, PrepareAdaptsEveryRateDependentMember)
