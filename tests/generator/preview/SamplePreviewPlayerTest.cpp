@@ -549,6 +549,9 @@ TEST_F (SamplePreviewPlayerTest, ReplacesAndStopsWhileTheAudioThreadRenders)
         std::this_thread::yield();
     }
 
+    // On a loaded machine the loop can end before the audio thread has run at all.
+    while (blocks.load() == 0)
+        std::this_thread::yield();
     running = false;
     audio.join();
     EXPECT_EQ (nonFinite.load(), 0);
