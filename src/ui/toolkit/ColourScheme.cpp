@@ -1,6 +1,7 @@
 #include "ui/toolkit/ColourScheme.h"
 
 #include "frame/ColourKeys.h"
+#include "frame/FileReplacement.h"
 #include "frame/XmlFileReader.h"
 
 namespace plvq
@@ -21,6 +22,8 @@ static_assert (builtInColours.size() == colourKeys.size());
 
 const juce::String schemeExtension { ".xml" };
 } // namespace
+
+const juce::String ColourScheme::builtInSchemeName { "Bright" };
 
 ColourScheme::ColourScheme (const juce::File& schemesFolderToUse) : schemesFolder (schemesFolderToUse)
 {
@@ -70,6 +73,47 @@ void ColourScheme::loadScheme (const juce::String& schemeName)
         colours[entry->getStringAttribute (idId)] =
             juce::Colour (component (idR), component (idG), component (idB), component (idA));
     }
+}
+
+bool ColourScheme::writeBuiltInSchemeIfNone() const
+{
+    if (! schemesFolder.isDirectory())
+        return false;
+
+    // Any file named like a scheme, even one the settings page would not list, makes the folder
+    // the user's own.
+    if (! schemesFolder.findChildFiles (juce::File::findFiles, false, "*" + schemeExtension).isEmpty())
+        return false;
+
+    const auto file = getSchemeFile (builtInSchemeName);
+    if (file == juce::File() || file.exists())
+        return false;
+
+    // Two editors that open at the same moment may both write: the rename leaves one whole file
+    // with the same text either way.
+    juce::XmlElement::TextFormat format;
+    format.newLineChars = "\n";
+    format.lineWrapLength = 120;
+    const auto text = createBuiltInSchemeXml()->toString (format);
+    return replaceFileAtomically (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+std::unique_ptr<juce::XmlElement> ColourScheme::createBuiltInSchemeXml()
+{
+    auto root = std::make_unique<juce::XmlElement> (idColorScheme);
+
+    for (size_t i = 0; i < colourKeys.size(); ++i)
+    {
+        const juce::Colour colour (builtInColours[i]);
+        auto* entry = root->createNewChildElement (idColor);
+        entry->setAttribute (idId, colourKeys[i]->toString());
+        entry->setAttribute (idR, colour.getRed());
+        entry->setAttribute (idG, colour.getGreen());
+        entry->setAttribute (idB, colour.getBlue());
+        entry->setAttribute (idA, colour.getAlpha());
+    }
+
+    return root;
 }
 
 juce::Colour ColourScheme::getColour (const juce::String& key) const

@@ -36,6 +36,9 @@ PluginEditor::PluginEditor(PluginProcessor& processorToUse)
     globalParams.addListener(this);
 
     colourScheme = std::make_unique<ColourScheme>(PluginProcessor::getDataSubfolder("ColorSchemes"));
+    // On a new data folder, before the stored name is looked up: the default name then finds its
+    // file, which gives the very colours the table starts with.
+    colourScheme->writeBuiltInSchemeIfNone();
     colourScheme->loadScheme(globalParams.getProperty(idGuiColorScheme).toString());
 
     countOpenEditor(+1);

@@ -18,7 +18,8 @@ class LookNFeel;
 /** Base of the product's editor: where an editor window meets the plug-in instance.
 
     Holds the instance's data root and its "globalparams" child, owns the colour scheme named by
-    "globalparams" "guicolorscheme" and the platform services, counts the open editors of its
+    "globalparams" "guicolorscheme" (first writing the built-in one into a schemes folder that
+    holds no scheme file) and the platform services, counts the open editors of its
     instance in "params" "editorsopen", and keeps the process-wide look-and-feel and tooltip
     window alive while any editor of any instance is open (the editor opened last decides the
     popup and tooltip colours). Runs the editor timer at 1000 / min("guirate", 250) ms, which

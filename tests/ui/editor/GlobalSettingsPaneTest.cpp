@@ -3,6 +3,7 @@
 #include "frame/ColourKeys.h"
 #include "frame/LibraryKeys.h"
 #include "frame/ProductKeys.h"
+#include "frame/XmlFileReader.h"
 #include "support/MessageLoop.h"
 #include "ui/editor/MainEditorFixture.h"
 #include "ui/support/ComponentImages.h"
@@ -11,6 +12,7 @@
 #include "ui/support/StateText.h"
 #include "ui/support/UiTestFixture.h"
 #include "ui/support/UndoSnapshot.h"
+#include "ui/toolkit/ColourScheme.h"
 #include "ui/toolkit/LookNFeel.h"
 #include "ui/toolkit/widgets/GUIBlocker.h"
 
@@ -375,6 +377,98 @@ TEST_F(GlobalSettingsPaneTest, MissingSchemesFolderLeavesTheStoredNameAsText)
     EXPECT_EQ(page->schemeCombo.getNumItems(), 0);
     EXPECT_EQ(page->schemeCombo.getText(), "Test");
     EXPECT_FALSE(undoManager().canUndo());
+}
+
+TEST_F(GlobalSettingsPaneTest, AFolderWithoutSchemeFilesGetsTheBuiltInColoursAsBrightAndNoOtherIsTouched)
+{
+    const auto dataFolder = plvq::PluginProcessor::getDataFolder();
+    const auto folder = dataFolder.getChildFile("ColorSchemes");
+    const auto bright = folder.getChildFile("Bright.xml");
+    const juce::String usersBright = "<colorscheme><color id=\"textmain\" r=\"1\" g=\"2\" b=\"3\" a=\"255\"/>"
+                                     "</colorscheme>";
+    struct Case
+    {
+        const char* start;
+        std::function<void()> prepare; // the schemes folder as the editor finds it
+        juce::StringArray files;       // every file in the folder afterwards, hidden ones included
+        juce::StringArray listed;      // the scheme box's items
+        bool builtInWritten;
+    };
+    const Case cases[] = {
+        { "no folder yet", [] {}, { "Bright.xml" }, { "Bright" }, true },
+        { "only other files",
+          [&]
+          {
+              folder.getChildFile("Old.xml").createDirectory();
+              folder.getChildFile("notes.txt").replaceWithText("mine");
+          },
+          { "Bright.xml", "notes.txt" }, { "Bright" }, true },
+        { "a scheme of the user's", [] { testing_support::writeScheme("Mine", {}); }, { "Mine.xml" }, { "Mine" },
+          false },
+        { "the user's own Bright",
+          [&]
+          {
+              folder.createDirectory();
+              bright.replaceWithText(usersBright);
+          },
+          { "Bright.xml" }, { "Bright" }, false },
+        { "a file where the folder belongs", [&] { folder.replaceWithText("not a folder"); }, {}, {}, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.start);
+        page.reset();
+        editor.reset();
+        dataFolder.deleteRecursively();
+        dataFolder.createDirectory();
+        c.prepare();
+        globalParams().setProperty(plvq::idGuiColorScheme, "Bright", nullptr);
+
+        open();
+        show();
+
+        juce::StringArray files;
+        if (folder.isDirectory())
+            for (const auto& file : folder.findChildFiles(juce::File::findFiles, false, "*"))
+                files.add(file.getFileName());
+        files.sort(false);
+        EXPECT_EQ(files.joinIntoString("|"), c.files.joinIntoString("|"));
+        juce::StringArray listed;
+        for (int i = 0; i < page->schemeCombo.getNumItems(); ++i)
+            listed.add(page->schemeCombo.getItemText(i));
+        EXPECT_EQ(listed.joinIntoString("|"), c.listed.joinIntoString("|"));
+        EXPECT_EQ(page->schemeCombo.getText(), "Bright");
+        EXPECT_FALSE(undoManager().canUndo());
+
+        if (! c.builtInWritten)
+        {
+            if (bright.existsAsFile())
+            {
+                EXPECT_EQ(bright.loadFileAsString(), usersBright) << "never replaced";
+            }
+            continue;
+        }
+
+        // The scheme reader takes the file: every key once, in table order, with exactly its
+        // built-in colour, so choosing "Bright" paints as an editor that found no file does.
+        const auto written = plvq::XmlFileReader::read(bright, plvq::ColourScheme::maxSchemeFileBytes);
+        ASSERT_NE(written, nullptr);
+        ASSERT_EQ(written->getNumChildElements(), static_cast<int>(plvq::colourKeys.size()));
+        for (size_t i = 0; i < plvq::colourKeys.size(); ++i)
+        {
+            const auto& key = *plvq::colourKeys[i];
+            const auto& entry = *written->getChildElement(static_cast<int>(i));
+            const auto component = [&entry](const juce::Identifier& name)
+            { return plvq::ColourScheme::parseComponent(entry.getStringAttribute(name)); };
+            const auto builtIn = plvq::ColourScheme::getBuiltInColour(key.toString()).getARGB();
+            EXPECT_EQ(entry.getStringAttribute(plvq::idId), key.toString());
+            EXPECT_EQ(juce::Colour(component(plvq::idR), component(plvq::idG), component(plvq::idB),
+                                   component(plvq::idA)).getARGB(),
+                      builtIn)
+                << key.toString();
+            EXPECT_EQ(editor->getSchemeColour(key).getARGB(), builtIn) << key.toString();
+        }
+    }
 }
 
 TEST_F(GlobalSettingsPaneTest, WebAndManualButtonsOpenThroughTheServices)

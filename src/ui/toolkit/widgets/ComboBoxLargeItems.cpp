@@ -34,13 +34,24 @@ juce::PopupMenu::Options ComboBoxLargeItems::createPopupOptions()
                                                    : juce::PopupMenu::Options::PopupDirection::downwards);
 }
 
+juce::PopupMenu ComboBoxLargeItems::createPopupMenu()
+{
+    auto menu = *getRootMenu();
+    // JUCE opens no window for a menu without items and never calls back, so the box would go on
+    // believing its list is open and ignore every later click.
+    if (menu.getNumItems() == 0)
+        menu.addItem(1, getTextWhenNoChoicesAvailable(), false, false);
+    else
+        tickSelected(menu, getSelectedId());
+    return menu;
+}
+
 void ComboBoxLargeItems::showPopup()
 {
-    auto* menu = getRootMenu();
-    menu->setLookAndFeel(&getLookAndFeel());
-    tickSelected(*menu, getSelectedId());
+    auto menu = createPopupMenu();
+    menu.setLookAndFeel(&getLookAndFeel());
     juce::Component::SafePointer<ComboBoxLargeItems> box(this);
-    menu->showMenuAsync(createPopupOptions(), [box](int result)
+    menu.showMenuAsync(createPopupOptions(), [box](int result)
     {
         if (box == nullptr)
             return;

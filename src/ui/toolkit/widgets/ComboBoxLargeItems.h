@@ -6,8 +6,9 @@ namespace plvq
 {
 /** The combo box of all panes: its list opens with items as tall as the box plus 2 pixels, in one
     column at least as wide as the box, with the current choice ticked and kept in view; it can be
-    told to prefer opening upwards (for boxes at the bottom of a pane). The list is shown
-    asynchronously; a box deleted while its list is open is not reached by the result.
+    told to prefer opening upwards (for boxes at the bottom of a pane). An empty box opens a list
+    that says so. The list is shown asynchronously; a box deleted while its list is open is not
+    reached by the result.
     Message thread only. */
 class ComboBoxLargeItems : public juce::ComboBox
 {
@@ -16,6 +17,10 @@ public:
     ~ComboBoxLargeItems() override;
 
     void showPopup() override;
+
+    /** The list a click opens: the box's items with the selected one ticked or, when the box has
+        none, its text for no choices as one item that cannot be chosen. */
+    juce::PopupMenu createPopupMenu();
 
     /** Ticks every item with a non-zero id (sub-menus included) exactly when it is the selected
         one; a menu of separators only is left alone. */
