@@ -1,6 +1,7 @@
 #include "ui/toolkit/services/SystemUiServices.h"
 
 #include "ui/toolkit/services/DetachedProcess.h"
+#include "ui/toolkit/services/FittedAlertWindow.h"
 
 #include <algorithm>
 
@@ -76,10 +77,11 @@ void SystemUiServices::showWarning(const juce::String& title, const juce::String
 void SystemUiServices::showAlert(juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
                                  bool withCancel, std::function<void(bool ok)> done)
 {
-    auto alert = std::make_unique<juce::AlertWindow>(title, message, icon, &host);
+    auto alert = std::make_unique<FittedAlertWindow>(title, message, icon, host);
     alert->addButton("OK", 1, juce::KeyPress(juce::KeyPress::returnKey));
     if (withCancel)
         alert->addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
+    alert->fitToOwner();
     auto* raw = alert.get();
     alerts.push_back(std::move(alert));
 
