@@ -1,6 +1,7 @@
 #include "ui/toolkit/services/SystemUiServices.h"
 
 #include "ui/toolkit/services/DetachedProcess.h"
+#include "ui/toolkit/services/EscapeClosesWindow.h"
 #include "ui/toolkit/services/FittedAlertWindow.h"
 
 #include <algorithm>
@@ -107,7 +108,7 @@ void SystemUiServices::launchChooser(const FileRequest& request, int flags,
     const bool native = request.preview == nullptr;
     auto chooser = std::make_unique<juce::FileChooser>(request.title, request.initialLocation, request.patterns, native);
     auto* raw = chooser.get();
-    choosers.push_back({ request.preview, std::move(chooser) });
+    choosers.push_back({ request.preview, std::move(chooser), nullptr });
 
     juce::WeakReference<SystemUiServices> self(this);
     raw->launchAsync(flags, [self, raw, done](const juce::FileChooser& finished)
@@ -123,6 +124,16 @@ void SystemUiServices::launchChooser(const FileRequest& request, int flags,
                 forget(self->choosers, raw);
         });
     }, request.preview.get());
+
+    // JUCE's own dialog (wanted for a preview, or the desktop's missing) is modal from its launch.
+    if (! native || ! juce::FileChooser::isPlatformDialogAvailable())
+    {
+        auto* top = juce::ModalComponentManager::getInstance()->getModalComponent(0);
+        if (auto* dialog = dynamic_cast<juce::FileChooserDialogBox*>(top))
+            for (auto& open : choosers)
+                if (open.get() == raw)
+                    open.escape = std::make_unique<EscapeClosesWindow>(*dialog);
+    }
 }
 
 void SystemUiServices::chooseFilesToOpen(const FileRequest& request, FilesCallback done)
