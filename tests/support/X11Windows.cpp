@@ -87,6 +87,35 @@ bool movePointer(Display* display, juce::Point<int> screenPosition)
     return true;
 }
 
+bool isViewable(Display* display, Window window)
+{
+    XWindowAttributes attributes {};
+    return window != 0 && XGetWindowAttributes(display, window, &attributes) != 0
+           && attributes.map_state == IsViewable;
+}
+
+bool clickAt(Display* display, juce::Point<int> screenPosition)
+{
+    if (! movePointer(display, screenPosition))
+        return false;
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XFlush(display);
+    return true;
+}
+
+bool typeKey(Display* display, KeySym key)
+{
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    const auto code = XKeysymToKeycode(display, key);
+    if (XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor) == 0 || code == 0)
+        return false;
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XFlush(display);
+    return true;
+}
+
 void sendClose(Display* display, Window window)
 {
     XEvent event {};

@@ -20,6 +20,18 @@ juce::Image captureWindow(Display* display, Window window);
     false where the server lacks the extension. */
 bool movePointer(Display* display, juce::Point<int> screenPosition);
 
+/** Whether the server shows the window (mapped, with every ancestor mapped). */
+bool isViewable(Display* display, Window window);
+
+/** Moves the pointer to the screen position and presses and releases the left button there, as
+    a user's click (the XTEST extension); false where the server lacks the extension. */
+bool clickAt(Display* display, juce::Point<int> screenPosition);
+
+/** Presses and releases the key as a user's keyboard would (the XTEST extension): the server
+    sends both events to the window with the keyboard focus. False where the server lacks the
+    extension or has no key for the symbol. */
+bool typeKey(Display* display, KeySym key);
+
 /** Asks the window to close, as a window manager would (WM_DELETE_WINDOW). */
 void sendClose(Display* display, Window window);
 } // namespace testing_support

@@ -12,7 +12,8 @@ namespace plvq
 
     It maps the default sans-serif name and "NQBook" to the embedded faces (bold through a style
     containing the word "Bold"), gives the standard controls their fonts, draws them with colours
-    looked up in the colour scheme of the editor that holds the component, and lays out tooltips in
+    looked up in the colour scheme of the editor that holds the component (a toggle outside any
+    editor, in a window of JUCE's own, gets JUCE's tick box instead), and lays out tooltips in
     which "**" switches between plain and bold. Texts of buttons, toggle buttons, labels, table
     header columns and tooltips are drawn with "fi" and "fl" as the ligature characters U+FB01 and
     U+FB02; measuring uses the plain text.

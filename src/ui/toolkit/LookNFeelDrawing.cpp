@@ -14,6 +14,16 @@ juce::Colour selectionColour (juce::Component& component)
 {
     return getSchemeColour (&component, component.isEnabled() ? idSelectionMain : idSelectionDisabled);
 }
+
+/** Whether an editor (or a pane of one) answers the component's scheme colours. */
+bool hasSchemeSource (juce::Component& component)
+{
+    for (auto* c = &component; c != nullptr; c = c->getParentComponent())
+        if (dynamic_cast<SchemeColourSource*> (c) != nullptr)
+            return true;
+
+    return false;
+}
 } // namespace
 
 //==============================================================================
@@ -72,25 +82,38 @@ juce::Rectangle<int> LookNFeel::getToggleTextArea (int buttonWidth, int buttonHe
     return { textX, 0, buttonWidth - textX - 2, buttonHeight };
 }
 
-void LookNFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool, bool)
+void LookNFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool shouldDrawButtonAsHighlighted,
+                                  bool shouldDrawButtonAsDown)
 {
     const auto height = (float) button.getHeight();
     const auto s = getToggleTextHeight (button.getHeight());
     const auto y0 = (height - 1.1f * s) / 2.0f;
     const auto on = button.getToggleState();
 
-    g.setColour (getSchemeColour (&button, on ? idSelectionMain : idSelectionDisabled));
-    g.fillRect (4.0f + 0.0825f * s, y0 + 0.0825f * s, 0.935f * s, 0.935f * s);
-
-    if (on)
+    // JUCE's own windows (the Standalone's audio settings) hold toggles outside any editor: with no
+    // scheme to ask, the box's colours would be transparent and the state unseen. Those toggles
+    // get JUCE's tick box, drawn from the look-and-feel's colours like the tick boxes of JUCE's
+    // lists beside them.
+    if (! hasSchemeSource (button))
     {
-        const auto near = 0.3025f * s;
-        const auto far = 0.7975f * s;
-        juce::Path cross;
-        cross.addLineSegment ({ 4.0f + near, y0 + near, 4.0f + far, y0 + far }, 0.0825f * s);
-        cross.addLineSegment ({ 4.0f + near, y0 + far, 4.0f + far, y0 + near }, 0.0825f * s);
-        g.setColour (getSchemeColour (&button, idButtonContent));
-        g.fillPath (cross.createPathWithRoundedCorners (0.04125f * s));
+        drawTickBox (g, button, 4.0f, y0, 1.1f * s, 1.1f * s, on, button.isEnabled(), shouldDrawButtonAsHighlighted,
+                     shouldDrawButtonAsDown);
+    }
+    else
+    {
+        g.setColour (getSchemeColour (&button, on ? idSelectionMain : idSelectionDisabled));
+        g.fillRect (4.0f + 0.0825f * s, y0 + 0.0825f * s, 0.935f * s, 0.935f * s);
+
+        if (on)
+        {
+            const auto near = 0.3025f * s;
+            const auto far = 0.7975f * s;
+            juce::Path cross;
+            cross.addLineSegment ({ 4.0f + near, y0 + near, 4.0f + far, y0 + far }, 0.0825f * s);
+            cross.addLineSegment ({ 4.0f + near, y0 + far, 4.0f + far, y0 + near }, 0.0825f * s);
+            g.setColour (getSchemeColour (&button, idButtonContent));
+            g.fillPath (cross.createPathWithRoundedCorners (0.04125f * s));
+        }
     }
 
     g.setColour (button.findColour (juce::ToggleButton::textColourId));

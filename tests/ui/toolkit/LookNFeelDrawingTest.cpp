@@ -336,3 +336,61 @@ TEST_F (LookNFeelDrawing, CallOutOutlineKeepsItsColourWithAlpha99)
     EXPECT_EQ (image.getPixelAt (50, 5).getAlpha(), 0);
     EXPECT_EQ (lookAndFeel->getCallOutBoxBorderSize (box), 20);
 }
+
+/** Components of JUCE's own windows, outside any editor: no scheme answers their colours. */
+using LookNFeelOutsideEditors = LookNFeelTest;
+
+TEST_F (LookNFeelOutsideEditors, ToggleButtonShowsItsState)
+{
+    // JUCE's own windows (the Standalone's audio settings with its "Mute audio input" toggle) hold
+    // toggles outside any editor, so there is no scheme to ask: the toggle sits on the
+    // look-and-feel's window background as JUCE's settings page paints it.
+    const auto background = lookAndFeel->findColour (juce::ResizableWindow::backgroundColourId);
+    const auto differs = [] (juce::Colour a, juce::Colour b)
+    {
+        return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen())
+                   + std::abs (a.getBlue() - b.getBlue())
+               > 96;
+    };
+
+    for (const auto height : { 18, 24 })
+    {
+        for (const auto scale : { 1.0f, 2.0f })
+        {
+            juce::Image images[2];
+            for (const auto on : { false, true })
+            {
+                juce::Component page;
+                page.setBounds (0, 0, 200, height);
+                juce::ToggleButton toggle { "Mute audio input" };
+                toggle.setBounds (page.getLocalBounds());
+                toggle.setToggleState (on, juce::dontSendNotification);
+                page.addAndMakeVisible (toggle);
+                images[on ? 1 : 0] = draw ((int) (200 * scale), (int) ((float) height * scale), [&] (juce::Graphics& g)
+                                           {
+                                               g.addTransform (juce::AffineTransform::scale (scale));
+                                               g.fillAll (background);
+                                               page.paintEntireComponent (g, false);
+                                           });
+            }
+
+            // Left of the text: where the box goes.
+            const auto box = juce::Rectangle<int> (0, 0, (int) (20.0f * scale), (int) ((float) height * scale));
+            int offSeen = 0, onSeen = 0, stateSeen = 0;
+            for (int y = box.getY(); y < box.getBottom(); ++y)
+            {
+                for (int x = box.getX(); x < box.getRight(); ++x)
+                {
+                    offSeen += differs (images[0].getPixelAt (x, y), background) ? 1 : 0;
+                    onSeen += differs (images[1].getPixelAt (x, y), background) ? 1 : 0;
+                    stateSeen += differs (images[0].getPixelAt (x, y), images[1].getPixelAt (x, y)) ? 1 : 0;
+                }
+            }
+
+            const auto enough = (int) (12.0f * scale * scale);
+            EXPECT_GE (offSeen, enough) << "the box shows when off, " << height << " px at " << scale;
+            EXPECT_GE (onSeen, enough) << "the box shows when on, " << height << " px at " << scale;
+            EXPECT_GE (stateSeen, enough) << "on and off look different, " << height << " px at " << scale;
+        }
+    }
+}

@@ -1,6 +1,8 @@
 #include "ui/toolkit/services/SystemUiServices.h"
 
 #include "ui/toolkit/services/DetachedProcess.h"
+#include "ui/toolkit/services/EscapeClosesWindow.h"
+#include "ui/toolkit/services/FittedAlertWindow.h"
 
 #include <algorithm>
 
@@ -76,10 +78,11 @@ void SystemUiServices::showWarning(const juce::String& title, const juce::String
 void SystemUiServices::showAlert(juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
                                  bool withCancel, std::function<void(bool ok)> done)
 {
-    auto alert = std::make_unique<juce::AlertWindow>(title, message, icon, &host);
+    auto alert = std::make_unique<FittedAlertWindow>(title, message, icon, host);
     alert->addButton("OK", 1, juce::KeyPress(juce::KeyPress::returnKey));
     if (withCancel)
         alert->addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
+    alert->fitToOwner();
     auto* raw = alert.get();
     alerts.push_back(std::move(alert));
 
@@ -105,7 +108,7 @@ void SystemUiServices::launchChooser(const FileRequest& request, int flags,
     const bool native = request.preview == nullptr;
     auto chooser = std::make_unique<juce::FileChooser>(request.title, request.initialLocation, request.patterns, native);
     auto* raw = chooser.get();
-    choosers.push_back({ request.preview, std::move(chooser) });
+    choosers.push_back({ request.preview, std::move(chooser), nullptr });
 
     juce::WeakReference<SystemUiServices> self(this);
     raw->launchAsync(flags, [self, raw, done](const juce::FileChooser& finished)
@@ -121,6 +124,16 @@ void SystemUiServices::launchChooser(const FileRequest& request, int flags,
                 forget(self->choosers, raw);
         });
     }, request.preview.get());
+
+    // JUCE's own dialog (wanted for a preview, or the desktop's missing) is modal from its launch.
+    if (! native || ! juce::FileChooser::isPlatformDialogAvailable())
+    {
+        auto* top = juce::ModalComponentManager::getInstance()->getModalComponent(0);
+        if (auto* dialog = dynamic_cast<juce::FileChooserDialogBox*>(top))
+            for (auto& open : choosers)
+                if (open.get() == raw)
+                    open.escape = std::make_unique<EscapeClosesWindow>(*dialog);
+    }
 }
 
 void SystemUiServices::chooseFilesToOpen(const FileRequest& request, FilesCallback done)

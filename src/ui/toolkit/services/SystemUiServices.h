@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/toolkit/services/EscapeClosesWindow.h"
 #include "ui/toolkit/services/TextInputDialog.h"
 #include "ui/toolkit/services/UiServices.h"
 
@@ -12,9 +13,10 @@ namespace plvq
 /** The platform services of a running editor: JUCE's dialogs and file choosers, the desktop's
     opener (xdg-open) started without a shell, JUCE's timers for deferred calls.
 
-    Text-input dialogs are placed inside the host component (the editor); alert windows and
-    file choosers are windows of their own. What is open when the services go (the editor closes) is closed with them,
-    and its callback never runs.
+    Text-input dialogs are placed inside the host component (the editor); alert windows (sized to
+    fit inside the host) and file choosers are windows of their own, and JUCE's own chooser closes
+    on Escape wherever its keyboard focus is. What is open when the services go (the editor
+    closes) is closed with them, and its callback never runs.
 
     Message thread only. */
 class SystemUiServices : public UiServices
@@ -70,11 +72,13 @@ private:
     std::vector<std::unique_ptr<TextInputDialog>> dialogs;
     std::vector<std::unique_ptr<juce::AlertWindow>> alerts;
     /** An open chooser with the preview it shows: the preview is declared first, so it goes
-        after the chooser that points at it. */
+        after the chooser that points at it; what closes JUCE's own dialog on Escape goes before
+        the dialog. */
     struct OpenChooser
     {
         std::shared_ptr<juce::FilePreviewComponent> preview;
         std::unique_ptr<juce::FileChooser> chooser;
+        std::unique_ptr<EscapeClosesWindow> escape;
         juce::FileChooser* get() const noexcept { return chooser.get(); }
     };
     std::vector<OpenChooser> choosers;
