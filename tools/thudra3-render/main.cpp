@@ -54,8 +54,9 @@ const char* usage =
     "  --out FILE.png      the picture\n"
     "  --pdf FILE.pdf      also write the PDF snapshot there\n"
     "  --home FOLDER       use this home folder (default: a private one, removed afterwards)\n"
-    "  --report-fit        list the editor's own texts that were cut, squeezed, wrapped, clipped or\n"
-    "                      drawn with a character the embedded faces lack, one line each\n"
+    "  --report-fit        list the editor's own texts that were cut, squeezed, wrapped, clipped,\n"
+    "                      hidden under a widget, crossed by a tick or drawn with a character the\n"
+    "                      embedded faces lack, one line each\n"
     "  --cases FILE        render every case of FILE (lines \"name  options\", as in\n"
     "                      scripts/gallery-cases.txt) into name.png, in one process; each case\n"
     "                      starts from the settings a process of its own would have\n";

@@ -51,7 +51,8 @@ void GraphDisplay::paintGrid(juce::Graphics& g)
 {
     if (getLocalBounds().isEmpty())
         return;
-    if (!useImageCache || plvq::pdfSnapshotContext != nullptr)
+    // A probe of the fit report draws without texts: the cache must not keep that picture.
+    if (!useImageCache || plvq::pdfSnapshotContext != nullptr || plvq::TextFit::isProbing())
     {
         rebuildGrid(g);
         drawGrid(g);
@@ -103,6 +104,11 @@ void GraphDisplay::drawGrid(juce::Graphics& g)
         g.fillRect(line.x, line.y, line.width, line.height);
     }
     g.setFont(juce::Font("NQBook", 10.0f, juce::Font::plain));
+    std::vector<juce::Rectangle<float>> marks;
+    if (plvq::TextFit::isRecording())
+        for (const auto& line : gridLines)
+            marks.emplace_back(line.x, line.y, line.width, line.height);
+    const plvq::TextFit::ScopedMarks marked(*this, std::move(marks));
     for (const auto& label : gridLabels)
     {
         g.setColour(label.colour);
