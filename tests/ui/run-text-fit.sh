@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Every text of the editor's own shows whole: the render tool draws every gallery case and the
 # cases of text-fit-cases.txt (every item of the editor's lists, the widest numbers, 500 layers,
-# 200 %) with --report-fit, and any text it reports (cut, squeezed, wrapped, clipped, run into
-# another, or with a character the embedded faces lack) fails the test. The pictures stay in the
-# output folder.
+# 200 %) with --report-fit, and any text it reports (cut, squeezed, wrapped, cut by an edge, run into
+# another, under or against a widget, crossed by a tick of its graph, or with a character the
+# embedded faces lack) fails the test. The pictures stay in the output folder.
 #
 # usage: run-text-fit.sh <thudra3-render binary> <source folder> <output folder>
 set -euo pipefail

@@ -6,7 +6,9 @@
 //
 // The processor writes its data folder when it starts, so the tool runs in a private home folder
 // of its own (removed at the end) unless --home names one: the pictures show the built-in
-// defaults, never the user's settings.
+// defaults, never the user's settings. With --cases every case gets a new private home: the
+// user-wide settings ("globalparams", mirrored into the settings file that every processor of the
+// process shares) would otherwise carry one case's --scale or --set into the next.
 
 #include "frame/LibraryKeys.h"
 #include "frame/ProductKeys.h"
@@ -52,10 +54,12 @@ const char* usage =
     "  --out FILE.png      the picture\n"
     "  --pdf FILE.pdf      also write the PDF snapshot there\n"
     "  --home FOLDER       use this home folder (default: a private one, removed afterwards)\n"
-    "  --report-fit        list the editor's own texts that were cut, squeezed, wrapped, clipped or\n"
-    "                      drawn with a character the embedded faces lack, one line each\n"
+    "  --report-fit        list the editor's own texts that were cut, squeezed, wrapped, clipped,\n"
+    "                      hidden under a widget, crossed by a tick or drawn with a character the\n"
+    "                      embedded faces lack, one line each\n"
     "  --cases FILE        render every case of FILE (lines \"name  options\", as in\n"
-    "                      scripts/gallery-cases.txt) into name.png, in one process\n";
+    "                      scripts/gallery-cases.txt) into name.png, in one process; each case\n"
+    "                      starts from the settings a process of its own would have\n";
 
 using Options = std::map<juce::String, juce::StringArray>;
 
@@ -131,6 +135,36 @@ int fail(const juce::String& message)
     std::fprintf(stderr, "thudra3-render: %s\n", message.toRawUTF8());
     return 1;
 }
+
+/** An empty home folder of the tool's own, named in HOME while it lives and removed afterwards, so
+    that a processor made meanwhile starts from the data folder and user-wide settings of a first
+    start. Made and destroyed with no processor alive: the last one writes the settings file. */
+class PrivateHome
+{
+public:
+    PrivateHome()
+    {
+        char pattern[] = "/tmp/thudra3-render-XXXXXX";
+        if (mkdtemp(pattern) != nullptr)
+        {
+            folder = juce::File(pattern);
+            setenv("HOME", pattern, 1);
+        }
+    }
+
+    ~PrivateHome()
+    {
+        if (folder != juce::File())
+            folder.deleteRecursively();
+    }
+
+    bool wasMade() const { return folder != juce::File(); }
+
+private:
+    juce::File folder;
+
+    JUCE_DECLARE_NON_COPYABLE(PrivateHome)
+};
 
 int render(const Options& options)
 {
@@ -283,7 +317,9 @@ int render(const Options& options)
     return 0;
 }
 
-/** Every case of the file, each with the shared options added; the first failure's code. */
+/** Every case of the file, each with the shared options added; the first failure's code. Each case
+    draws what a process of its own would: in a home of its own unless --home names one (then the
+    cases share it, as processes run one after another would). */
 int renderCases(const juce::File& file, const Options& shared)
 {
     juce::StringArray lines;
@@ -304,6 +340,17 @@ int renderCases(const juce::File& file, const Options& shared)
             return 1;
         options["--out"] = juce::StringArray(cleaned[0] + ".png");
         options["--case-name"] = juce::StringArray(cleaned[0]);
+        std::unique_ptr<PrivateHome> home;
+        if (const auto named = options.find("--home"); named != options.end())
+        {
+            setenv("HOME", named->second[named->second.size() - 1].toRawUTF8(), 1);
+        }
+        else
+        {
+            home = std::make_unique<PrivateHome>();
+            if (! home->wasMade())
+                return fail("cannot make a private home folder");
+        }
         if (const auto code = render(options); code != 0 && result == 0)
             result = code;
     }
@@ -327,18 +374,17 @@ int main(int argc, char** argv)
     if (! parseOptions(words, options))
         return 1;
 
-    juce::File privateHome;
+    const bool runsCases = options.count("--cases") != 0;
+    std::unique_ptr<PrivateHome> privateHome;
     if (const auto home = options.find("--home"); home != options.end())
     {
         setenv("HOME", home->second[0].toRawUTF8(), 1);
     }
-    else
+    else if (! runsCases)
     {
-        char pattern[] = "/tmp/thudra3-render-XXXXXX";
-        if (mkdtemp(pattern) == nullptr)
+        privateHome = std::make_unique<PrivateHome>();
+        if (! privateHome->wasMade())
             return fail("cannot make a private home folder");
-        privateHome = juce::File(pattern);
-        setenv("HOME", pattern, 1);
     }
     for (const char* xdg : { "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME" })
         unsetenv(xdg);
@@ -349,12 +395,12 @@ int main(int argc, char** argv)
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI gui;
-        if (const auto cases = options.find("--cases"); cases != options.end())
-            result = renderCases(juce::File::getCurrentWorkingDirectory().getChildFile(cases->second[0]), options);
+        if (runsCases)
+            result = renderCases(juce::File::getCurrentWorkingDirectory().getChildFile(options["--cases"][0]),
+                                 options);
         else
             result = render(options);
     }
-    if (privateHome != juce::File())
-        privateHome.deleteRecursively();
+    privateHome.reset();
     return result;
 }

@@ -160,6 +160,8 @@ juce::String SampleListDisplay::getHintText()
 
 void SampleListDisplay::paintOverChildren(juce::Graphics& g)
 {
+    // The numbers and the hint lie over the tree view: it cannot hide them.
+    const plvq::TextFit::ScopedOverChildren overChildren(*this);
     const juce::Graphics::ScopedSaveState saved(g);
     const auto treeBounds = treeView.getBounds();
     g.reduceClipRegion(treeBounds);

@@ -422,7 +422,8 @@ void EnvEditorSection::resized()
     smpButton->setBounds(w - 29, h - 18, 24, 16);
     polarityLabel->setBounds(w - 56, 91, 54, 12);
     timeLabel->setBounds(w - 56, h - 31, 54, 12);
-    timeLabelCompact->setBounds(w - 82, h - 16, 32, 12);
+    // Ends where absButton starts: a box reaching into the button ran "time" into its face.
+    timeLabelCompact->setBounds(w - 85, h - 16, 32, 12);
 
     const auto fw = static_cast<float>(w);
     const auto fh = static_cast<float>(h);

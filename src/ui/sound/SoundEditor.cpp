@@ -229,6 +229,25 @@ void SoundEditor::updateFromSelection(const juce::ValueTree& layerList)
     showPage(static_cast<int>(settingsTree.getProperty(idSoundEditTab, 0)));
 }
 
+void SoundEditor::shareCaptionScale()
+{
+    // Each caption fits its own room at its own size; a crowded row shows them all at the
+    // smallest of those sizes, so that a short caption ("SORT", "FILTER" beside its type box) is
+    // not drawn smaller, or larger, than its neighbours.
+    float scale = 1.0f;
+    for (auto& tab : tabs)
+        if (tab->isVisible())
+            scale = std::min(scale, tab->getCaptionFitScale());
+    for (auto& tab : tabs)
+    {
+        if (tab->captionScale != scale)
+        {
+            tab->captionScale = scale;
+            tab->repaint();
+        }
+    }
+}
+
 std::vector<int> SoundEditor::layOutTabRow(const std::vector<TabWidth>& tabs, int rowWidth)
 {
     std::vector<int> widths(tabs.size(), 0);
@@ -322,6 +341,7 @@ void SoundEditor::showPage(int page)
             pages[i]->setVisible(i == resolved);
         tabs[i]->setToggleState(i == resolved, juce::dontSendNotification);
     }
+    shareCaptionScale();
 }
 
 void SoundEditor::paint(juce::Graphics& g)
@@ -342,7 +362,10 @@ void SoundEditor::valueTreePropertyChanged(juce::ValueTree& tree, const juce::Id
     {
         const auto name = getCustomEnvelopeTabName();
         if (tabs[3]->getButtonText() != name)
+        {
             tabs[3]->setButtonText(name);
+            shareCaptionScale();
+        }
     }
     else if (tree == settingsTree && property == idSoundEditTab)
     {

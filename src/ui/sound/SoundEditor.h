@@ -83,6 +83,8 @@ public:
 private:
     /** The width of a tab text as the tab row measures it. */
     static int measureTabText(const juce::String& text);
+    /** Gives every tab of the row the caption size the most crowded one needs. */
+    void shareCaptionScale();
     /** The page of that index (0..7), made and added hidden on first use. */
     juce::Component& ensurePage(int index);
 

@@ -3,12 +3,16 @@
 #include "ui/toolkit/EmbeddedFonts.h"
 #include "ui/toolkit/PluginComponent.h"
 #include "ui/toolkit/PluginEditor.h"
+#include "ui/toolkit/widgets/GUIBlocker.h"
 
 #include <cxxabi.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <limits>
 #include <memory>
+#include <utility>
 
 namespace plvq
 {
@@ -28,6 +32,14 @@ struct Ink
 struct Recorder
 {
     bool on = false;
+    /** Set while a widget near a text is drawn to see what it covers: its own texts are
+        left out, since texts running into each other are judged by the pane rule. */
+    bool probing = false;
+    /** The component whose paintOverChildren is drawing, if any. */
+    const juce::Component* overChildrenOf = nullptr;
+    /** The component drawing texts over marks of its own, and those marks in its pixels. */
+    const juce::Component* marksOf = nullptr;
+    std::vector<juce::Rectangle<float>> marks;
     std::vector<TextFit::Note> notes;
     std::vector<Ink> inks;
 };
@@ -138,6 +150,172 @@ int countLines (const juce::GlyphArrangement& glyphs)
     return baselines.size();
 }
 
+/** The width of what front draws solidly within area (given in front's pixels): pixels at least
+    half opaque that belong to a block of at least 1.5 x 1.5 px, so that a thin line across a text
+    (a curve, a threshold line) does not count, while the edge of a handle's disc or of a button's
+    face does; 0 when nothing solid is drawn there. The component is drawn into an image of its
+    own at twice the size, with recording paused and without its texts. */
+float solidWidthWithin (const juce::Component& front, juce::Rectangle<float> area)
+{
+    constexpr int scale = 2;
+    constexpr int block = 3; // image pixels: 1.5 px, more than a 1 px line covers at any position
+    // The blocks are found around the area too, so that a face reaching just into it counts.
+    const auto box = area.expanded ((float) block / (float) scale).getSmallestIntegerContainer();
+
+    if (area.isEmpty() || box.isEmpty())
+        return 0.0f;
+
+    juce::Image image (juce::Image::ARGB, box.getWidth() * scale, box.getHeight() * scale, true);
+    {
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::translation ((float) -box.getX(), (float) -box.getY())
+                            .scaled ((float) scale));
+        const juce::ScopedValueSetter<bool> paused (recorder().on, false);
+        const juce::ScopedValueSetter<bool> probing (recorder().probing, true);
+        // Drawing changes nothing the component shows; JUCE only offers it on a mutable one.
+        const_cast<juce::Component&> (front).paintEntireComponent (g, true);
+    }
+
+    const auto width = image.getWidth();
+    const auto height = image.getHeight();
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    // Running sums of the covered pixels, so that every block is one lookup.
+    std::vector<int> sums ((size_t) ((width + 1) * (height + 1)), 0);
+    const auto at = [width] (int x, int y) { return (size_t) (y * (width + 1) + x); };
+
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            sums[at (x + 1, y + 1)] = (pixels.getPixelColour (x, y).getAlpha() >= 128 ? 1 : 0) + sums[at (x, y + 1)]
+                                      + sums[at (x + 1, y)] - sums[at (x, y)];
+
+    std::vector<bool> solid ((size_t) (width * height), false);
+
+    for (int y = 0; y + block <= height; ++y)
+        for (int x = 0; x + block <= width; ++x)
+            if (sums[at (x + block, y + block)] - sums[at (x, y + block)] - sums[at (x + block, y)] + sums[at (x, y)]
+                == block * block)
+                for (int dy = 0; dy < block; ++dy)
+                    for (int dx = 0; dx < block; ++dx)
+                        solid[(size_t) ((y + dy) * width + x + dx)] = true;
+
+    auto left = std::numeric_limits<float>::max();
+    auto right = std::numeric_limits<float>::lowest();
+
+    for (int y = 0; y < height; ++y)
+    {
+        for (int x = 0; x < width; ++x)
+        {
+            const juce::Point<float> centre { (float) box.getX() + ((float) x + 0.5f) / (float) scale,
+                                              (float) box.getY() + ((float) y + 0.5f) / (float) scale };
+
+            if (solid[(size_t) (y * width + x)] && area.contains (centre))
+            {
+                left = juce::jmin (left, centre.x);
+                right = juce::jmax (right, centre.x);
+            }
+        }
+    }
+
+    return left <= right ? right - left + 1.0f / (float) scale : 0.0f;
+}
+
+/** Calls visit with every component drawn after component's own paint: its children (unless its
+    texts are drawn over them), then the later siblings of the component and of each ancestor. */
+template <typename Visit>
+void forEachComponentInFront (const juce::Component& component, Visit&& visit)
+{
+    if (recorder().overChildrenOf != &component)
+        for (auto* child : component.getChildren())
+            visit (*child);
+
+    for (auto* c = &component; c->getParentComponent() != nullptr; c = c->getParentComponent())
+    {
+        const auto* parent = c->getParentComponent();
+
+        for (auto i = parent->getIndexOfChildComponent (c) + 1; i < parent->getNumChildComponents(); ++i)
+            visit (*parent->getChildComponent (i));
+    }
+}
+
+bool isControl (const juce::Component& component)
+{
+    return dynamic_cast<const juce::Button*> (&component) != nullptr
+           || dynamic_cast<const juce::ComboBox*> (&component) != nullptr
+           || dynamic_cast<const juce::Slider*> (&component) != nullptr;
+}
+
+/** Whether the cover of a modal page lies in front of the component: what it covers is hidden on
+    purpose while the page shows. */
+bool isBehindModalCover (const juce::Component& component)
+{
+    bool covered = false;
+    forEachComponentInFront (component,
+                             [&covered] (const juce::Component& front)
+                             {
+                                 const auto isCover = dynamic_cast<const GUIBlocker*> (&front) != nullptr;
+                                 covered = covered || (front.isVisible() && isCover);
+                             });
+    return covered;
+}
+
+/** Every visible widget drawn after the text that draws solidly over shown (the part of the
+    text's ink that shows, in the component's pixels) or right beside it along the line, and every
+    control beside it in its parent drawn before it that does so, with the width it covers. A
+    component spanning the whole of the text's component is a layer of the display (a band's view
+    drawing its response curve): a curve may cross a label, so only the layer's children (its
+    handles) count. */
+std::vector<std::pair<const juce::Component*, float>> findWidgetsAgainst (const juce::Component& component,
+                                                                          juce::Rectangle<float> shown)
+{
+    std::vector<std::pair<const juce::Component*, float>> found;
+
+    if (shown.isEmpty())
+        return found;
+
+    const auto near = shown.expanded (TextFit::widgetClearancePx, 0.0f);
+
+    const std::function<void (const juce::Component&)> consider = [&] (const juce::Component& front)
+    {
+        if (! front.isVisible())
+            return;
+
+        const auto whole = front.getLocalArea (&component, component.getLocalBounds().toFloat());
+
+        if (front.getLocalBounds().toFloat().contains (whole))
+        {
+            for (auto* child : front.getChildren())
+                consider (*child);
+
+            return;
+        }
+
+        const auto covered = front.getLocalArea (&component, near).getIntersection (front.getLocalBounds().toFloat());
+
+        if (covered.getWidth() <= 0.25f || covered.getHeight() <= 1.0f)
+            return;
+
+        if (const auto width = solidWidthWithin (front, covered); width > 0.0f)
+            found.emplace_back (&front, width);
+    };
+
+    forEachComponentInFront (component, consider);
+
+    // A button or a box drawn before the text, beside it in the same parent: the text is drawn
+    // whole, but runs into the control's face (a text drawn on the control, inside its bounds, is
+    // its caption).
+    if (auto* parent = component.getParentComponent())
+    {
+        const auto inParent = parent->getLocalArea (&component, shown);
+
+        for (auto i = 0; i < parent->getIndexOfChildComponent (&component); ++i)
+            if (auto* control = parent->getChildComponent (i);
+                isControl (*control) && ! control->getBounds().toFloat().contains (inParent))
+                consider (*control);
+    }
+
+    return found;
+}
+
 void addNote (TextFit::Note note)
 {
     auto& notes = recorder().notes;
@@ -171,6 +349,42 @@ bool TextFit::isRecording() noexcept
     return recorder().on;
 }
 
+TextFit::ScopedOverChildren::ScopedOverChildren (const juce::Component& component)
+    : previous (std::exchange (recorder().overChildrenOf, &component))
+{
+}
+
+TextFit::ScopedOverChildren::~ScopedOverChildren()
+{
+    recorder().overChildrenOf = previous;
+}
+
+TextFit::ScopedPause::ScopedPause() : wasRecording (std::exchange (recorder().on, false))
+{
+}
+
+TextFit::ScopedPause::~ScopedPause()
+{
+    recorder().on = wasRecording;
+}
+
+TextFit::ScopedMarks::ScopedMarks (const juce::Component& component, std::vector<juce::Rectangle<float>> marks)
+    : previousComponent (std::exchange (recorder().marksOf, &component)),
+      previousMarks (std::exchange (recorder().marks, std::move (marks)))
+{
+}
+
+TextFit::ScopedMarks::~ScopedMarks()
+{
+    recorder().marksOf = previousComponent;
+    recorder().marks = std::move (previousMarks);
+}
+
+bool TextFit::isProbing() noexcept
+{
+    return recorder().probing;
+}
+
 void TextFit::markAsUserText (juce::Component& component, bool isUserText)
 {
     if (isUserText)
@@ -202,7 +416,8 @@ void TextFit::drawText (juce::Graphics& g, const juce::Component& component, con
         check (component, laidOut, text, g.getCurrentFont(), area, g.getClipBounds(), textToComponent);
     }
 
-    g.drawText (text, area, justification, useEllipsis);
+    if (! recorder().probing)
+        g.drawText (text, area, justification, useEllipsis);
 }
 
 void TextFit::drawFittedText (juce::Graphics& g, const juce::Component& component, const juce::String& text,
@@ -218,7 +433,8 @@ void TextFit::drawFittedText (juce::Graphics& g, const juce::Component& componen
         check (component, laidOut, text, g.getCurrentFont(), box, g.getClipBounds(), textToComponent);
     }
 
-    g.drawFittedText (text, area, justification, maximumLines, minimumHorizontalScale);
+    if (! recorder().probing)
+        g.drawFittedText (text, area, justification, maximumLines, minimumHorizontalScale);
 }
 
 void TextFit::drawArrangement (juce::Graphics& g, const juce::Component& component,
@@ -228,7 +444,8 @@ void TextFit::drawArrangement (juce::Graphics& g, const juce::Component& compone
     if (isRecording())
         check (component, arrangement, text, font, area, g.getClipBounds(), {});
 
-    arrangement.draw (g);
+    if (! recorder().probing)
+        arrangement.draw (g);
 }
 
 //==============================================================================
@@ -288,7 +505,10 @@ void TextFit::check (const juce::Component& component, const juce::GlyphArrangem
     else if (countLines (laidOut) > lines.size())
         note (Misfit::wrapped, excess);
 
-    // The ink must stay within what the component shows, along the line.
+    // The ink must show whole: within what the component shows of itself (its bounds cut by every
+    // ancestor's), on every side. A label on the last tick of an axis is the usual case: its box
+    // reaches past the graph's edge. (A clip a component sets itself, such as a list's over its
+    // scrolling rows, may cut what scrolls out of view.)
     juce::Path outlines;
     laidOut.createPath (outlines);
     const auto inkBounds = outlines.getBounds();
@@ -296,18 +516,40 @@ void TextFit::check (const juce::Component& component, const juce::GlyphArrangem
     if (inkBounds.isEmpty())
         return;
 
-    const auto start = juce::Point<float> (inkBounds.getX(), inkBounds.getCentreY()).transformedBy (textToComponent);
-    const auto end = juce::Point<float> (inkBounds.getRight(), inkBounds.getCentreY()).transformedBy (textToComponent);
+    const auto inkInComponent = inkBounds.transformedBy (textToComponent);
     const auto visible = visibleArea (component);
-    const auto alongX = std::abs (end.x - start.x) >= std::abs (end.y - start.y);
-    const auto low = alongX ? juce::jmin (start.x, end.x) : juce::jmin (start.y, end.y);
-    const auto high = alongX ? juce::jmax (start.x, end.x) : juce::jmax (start.y, end.y);
-    const auto visibleLow = alongX ? visible.getX() : visible.getY();
-    const auto visibleHigh = alongX ? visible.getRight() : visible.getBottom();
-    const auto overflow = juce::jmax (visibleLow - low, high - visibleHigh);
+    const auto overflow = visible.isEmpty()
+                              ? juce::jmax (inkInComponent.getWidth(), inkInComponent.getHeight())
+                              : std::max ({ visible.getX() - inkInComponent.getX(),
+                                            inkInComponent.getRight() - visible.getRight(),
+                                            visible.getY() - inkInComponent.getY(),
+                                            inkInComponent.getBottom() - visible.getBottom() });
 
     if (overflow > 0.25f)
         note (Misfit::clipped, overflow);
+
+    // A tick or a grid line drawn across a text makes it hard to read.
+    if (recorder().marksOf == &component)
+    {
+        for (const auto& mark : recorder().marks)
+        {
+            const auto across = mark.getIntersection (inkInComponent);
+
+            if (across.getWidth() > 0.0f && across.getHeight() > 0.0f)
+            {
+                note (Misfit::overlapping, across.getWidth(), "<a mark of its graph>");
+                break;
+            }
+        }
+    }
+
+    // Whatever is drawn after the text over its ink hides it: a handle or a button among the
+    // component's own children, or among the later siblings of the component or of any ancestor.
+    // Measured on the ink the component would show without a clip of its own, since a widget
+    // over a part of the text (a ruler's value box) is often why the component clips it there.
+    if (! isBehindModalCover (component))
+        for (const auto& [front, coveredPx] : findWidgetsAgainst (component, inkInComponent.getIntersection (visible)))
+            note (Misfit::overlapping, coveredPx, "<" + describeComponent (*front) + ">");
 
     // Texts of one pane keep clear of each other, where they show.
     const auto shown = inkBounds.getIntersection (clip.toFloat()).transformedBy (textToComponent).getIntersection (visible);
@@ -332,7 +574,7 @@ void TextFit::check (const juce::Component& component, const juce::GlyphArrangem
             note (Misfit::overlapping, common.getWidth(), other.text);
     }
 
-    // Buttons, boxes and knobs in front of the text's component hide what they cover.
+    // Buttons, boxes and knobs in front of the text's component hide what they cover, drawn or not.
     if (auto* parent = component.getParentComponent())
     {
         const auto inParent = parent->getLocalArea (&component, shown);
@@ -340,12 +582,9 @@ void TextFit::check (const juce::Component& component, const juce::GlyphArrangem
         for (auto i = parent->getIndexOfChildComponent (&component) + 1; i < parent->getNumChildComponents(); ++i)
         {
             const auto* front = parent->getChildComponent (i);
-            const auto isControl = dynamic_cast<const juce::Button*> (front) != nullptr
-                                   || dynamic_cast<const juce::ComboBox*> (front) != nullptr
-                                   || dynamic_cast<const juce::Slider*> (front) != nullptr;
             const auto common = front->getBounds().toFloat().getIntersection (inParent);
 
-            if (isControl && front->isVisible() && common.getWidth() > 0.25f && common.getHeight() > 1.0f)
+            if (isControl (*front) && front->isVisible() && common.getWidth() > 0.25f && common.getHeight() > 1.0f)
                 note (Misfit::overlapping, common.getWidth(), "<" + describeComponent (*front) + ">");
         }
     }

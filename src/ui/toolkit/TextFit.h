@@ -12,11 +12,12 @@ namespace plvq
     inside what their component shows; only texts a user wrote (layer names, labels, paths) may be
     squeezed or cut to fit. The drawing functions here lay a text out exactly as juce::Graphics
     does and draw it; while recording is on they first compare that layout with the text's
-    natural one and note a product text that was cut, squeezed, wrapped past its box, pushed past
-    the component's visible edge, run into another text of its pane, or that holds a character the
-    embedded faces lack. The render
-    tool prints the notes (`thudra3-render --report-fit`); recording is off otherwise, so drawing
-    costs nothing extra.
+    natural one and note a product text that was cut, squeezed, wrapped past its box, cut by an
+    edge of what its component shows (its own bounds or an ancestor's), run into another text of
+    its pane, drawn over by a widget in front of it or running into a button beside it (a handle
+    or a button, judged by the pixels that widget draws), crossed by a tick of its graph, or that
+    holds a character the embedded faces lack. The render tool prints the notes
+    (`thudra3-render --report-fit`); recording is off otherwise, so drawing costs nothing extra.
 
     Message thread only. Sizes in the drawing component's pixels; a text drawn under a transform
     passes the transform from its text space to the component. */
@@ -28,9 +29,10 @@ public:
         cut,          ///< characters dropped or replaced by an ellipsis
         squeezed,     ///< narrowed below its natural width
         wrapped,      ///< broken onto more lines than it has, or taller than its box
-        clipped,      ///< running past the left or right edge of what the component shows
+        clipped,      ///< ink past an edge of what the component shows (its bounds cut by its ancestors')
         missingGlyph, ///< a character the embedded faces have no glyph for
-        overlapping,  ///< within 2.5 px of another text of its pane, or under a control in front
+        overlapping,  ///< within 2.5 px of another text of its pane, under or against a widget, or
+                      ///< crossed by a mark drawn under it
     };
 
     struct Note
@@ -45,11 +47,61 @@ public:
         bool operator== (const Note& that) const;
     };
 
+    /** How far along its line a text keeps from what a widget beside or over it draws: closer,
+        the text reads as running into the widget. */
+    static constexpr float widgetClearancePx = 2.0f;
+
     /** Starts noting misfits (dropping earlier notes). */
     static void startRecording();
     /** Stops and hands over the notes, each distinct note once, in the order first seen. */
     static std::vector<Note> stopRecording();
     static bool isRecording() noexcept;
+    /** True while a widget in front of a text is drawn to see what it covers (its own texts left
+        out): a drawing cache must not keep what is drawn then. */
+    static bool isProbing() noexcept;
+
+    /** Tells the checks that the component's texts drawn while this lives (in its
+        paintOverChildren) lie over its children, which then cannot hide them. */
+    class ScopedOverChildren
+    {
+    public:
+        explicit ScopedOverChildren (const juce::Component& component);
+        ~ScopedOverChildren();
+
+    private:
+        const juce::Component* previous;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedOverChildren)
+    };
+
+    /** Stops noting while it lives: for a component drawn once more for another purpose (a graph
+        drawing a widget over it to see which pixels the widget covers). */
+    class ScopedPause
+    {
+    public:
+        ScopedPause();
+        ~ScopedPause();
+
+    private:
+        bool wasRecording;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedPause)
+    };
+
+    /** Tells the checks which marks (ticks and grid lines, in the component's pixels) lie under
+        the texts the component draws while this lives: a mark drawn across a text is noted. */
+    class ScopedMarks
+    {
+    public:
+        ScopedMarks (const juce::Component& component, std::vector<juce::Rectangle<float>> marks);
+        ~ScopedMarks();
+
+    private:
+        const juce::Component* previousComponent;
+        std::vector<juce::Rectangle<float>> previousMarks;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedMarks)
+    };
 
     /** Marks a component whose texts the user wrote: they may be squeezed or cut and are never
         noted. Components inside it count as marked too. */

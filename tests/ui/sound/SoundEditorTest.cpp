@@ -4,6 +4,8 @@
 #include "ui/sound/SoundEditorFixture.h"
 #include "ui/toolkit/LookNFeel.h"
 
+#include <algorithm>
+#include <map>
 #include <numeric>
 
 namespace
@@ -175,6 +177,44 @@ TEST_F(SoundEditorTest, EveryCaptionOfACrowdedRowGetsTheSameShareOfItsText)
         shares = page == 1 ? juce::Range<float>(share, share) : shares.getUnionWith(share);
     }
     EXPECT_LT(shares.getLength(), 0.05f) << shares.getStart() << ".." << shares.getEnd();
+}
+
+TEST_F(SoundEditorTest, EveryCaptionOfACrowdedRowIsDrawnAtOneSize)
+{
+    // Two sample layers and the recording page: no caption has its full size, and neither the
+    // short "SORT" nor "FILTER" beside its type box may come out at a size of its own.
+    makeEditor("L1*,L2*", 7);
+    constexpr float scale = 4.0f;
+    std::map<juce::String, int> capHeights; // device pixels of the caption's ink, top to bottom
+    for (int page = 0; page < SoundEditor::numPages; ++page)
+    {
+        auto* tab = soundEditor->getTab(page);
+        if (!tab->isVisible() || tab->getWidth() <= 0)
+            continue;
+        // The tab alone, without the filter tab's type box.
+        juce::Image image(juce::Image::ARGB, (int) scale * tab->getWidth(), (int) scale * tab->getHeight(), true);
+        {
+            juce::Graphics g(image);
+            g.addTransform(juce::AffineTransform::scale(scale));
+            tab->paint(g);
+        }
+        const auto edge = (int) (3 * scale); // inside the tab's shape, away from its outline
+        const auto background = image.getPixelAt(image.getWidth() / 2, edge).getBrightness(); // above the caption
+        int top = image.getHeight(), bottom = -1;
+        for (int y = edge; y < image.getHeight() - edge; ++y)
+            for (int x = edge; x < image.getWidth() - edge; ++x)
+                if (std::abs(image.getPixelAt(x, y).getBrightness() - background) > 0.25f)
+                {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        capHeights[tab->getButtonText().toUpperCase()] = bottom - top + 1;
+    }
+    ASSERT_EQ(capHeights.size(), 7u);
+    const auto [lowest, highest] = std::minmax_element(
+        capHeights.begin(), capHeights.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    EXPECT_LE(highest->second - lowest->second, 2) << lowest->first << " " << lowest->second << " px, "
+                                                   << highest->first << " " << highest->second << " px";
 }
 
 TEST_F(SoundEditorTest, FilterTabHoldsTheTypeBoxOfTheFilterCodes)

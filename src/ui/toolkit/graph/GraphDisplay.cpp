@@ -5,9 +5,12 @@
 #include "ui/toolkit/PluginEditor.h"
 #include "ui/toolkit/SchemeColour.h"
 #include "ui/toolkit/graph/GraphMaths.h"
+#include "ui/toolkit/graph/GridLabelPlacement.h"
 #include "ui/toolkit/TextFit.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 GraphDisplay::GraphDisplay()
 {
@@ -45,13 +48,167 @@ void GraphDisplay::rebuildGrid(juce::Graphics& g)
     gridLines.clear();
     gridLabels.clear();
     buildGrid(g);
+    placeLabels();
+}
+
+std::vector<const juce::Component*> GraphDisplay::findLabelObstacles() const
+{
+    std::vector<const juce::Component*> obstacles;
+    const auto whole = getLocalBounds().toFloat();
+    const std::function<void(const juce::Component&)> consider = [&](const juce::Component& front)
+    {
+        if (!front.isVisible())
+            return;
+        const auto area = getLocalArea(&front, front.getLocalBounds().toFloat());
+        if (area.contains(whole))
+        {
+            for (auto* child : front.getChildren())
+                consider(*child);
+            return;
+        }
+        const auto across = area.getX() <= whole.getX() && area.getRight() >= whole.getRight();
+        const auto upright = area.getY() <= whole.getY() && area.getBottom() >= whole.getBottom();
+        if (!across && !upright && area.intersects(whole))
+            obstacles.push_back(&front);
+    };
+    for (auto* child : getChildren())
+        consider(*child);
+    for (const juce::Component* c = this; c->getParentComponent() != nullptr; c = c->getParentComponent())
+    {
+        const auto* parent = c->getParentComponent();
+        for (auto i = parent->getIndexOfChildComponent(c) + 1; i < parent->getNumChildComponents(); ++i)
+            consider(*parent->getChildComponent(i));
+    }
+    return obstacles;
+}
+
+std::vector<juce::Rectangle<float>>
+GraphDisplay::obstaclesNearLabels(const std::vector<const juce::Component*>& obstacles) const
+{
+    std::vector<juce::Rectangle<float>> near;
+    for (const auto* obstacle : obstacles)
+    {
+        const auto area = getLocalArea(obstacle, obstacle->getLocalBounds().toFloat());
+        for (const auto& [usual, placed] : labelInks)
+            if (area.intersects(usual.expanded(plvq::GridLabelPlacement::reachPx)) || area.intersects(placed))
+            {
+                near.push_back(area);
+                break;
+            }
+    }
+    return near;
+}
+
+namespace
+{
+/** What a widget draws over a graph, in the graph's pixels: one rectangle per run of pixels it
+    covers (at least a quarter opaque) along each row, so that a label may stand in the empty
+    corner of a handle's bounds but not under its disc or its arc. */
+std::vector<juce::Rectangle<float>> drawnArea(const juce::Component& graph, const juce::Component& widget)
+{
+    std::vector<juce::Rectangle<float>> runs;
+    const auto bounds = widget.getLocalBounds();
+    if (bounds.isEmpty())
+        return runs;
+    constexpr int scale = 2;
+    juce::Image image(juce::Image::ARGB, bounds.getWidth() * scale, bounds.getHeight() * scale, true);
+    {
+        juce::Graphics g(image);
+        g.addTransform(juce::AffineTransform::scale((float) scale));
+        const plvq::TextFit::ScopedPause paused;
+        // Drawing changes nothing the widget shows; JUCE only offers it on a mutable one.
+        const_cast<juce::Component&>(widget).paintEntireComponent(g, true);
+    }
+    const juce::Image::BitmapData pixels(image, juce::Image::BitmapData::readOnly);
+    const auto covered = [&pixels](int x, int y)
+    {
+        for (int dy = 0; dy < scale; ++dy)
+            for (int dx = 0; dx < scale; ++dx)
+                if (pixels.getPixelColour(x * scale + dx, y * scale + dy).getAlpha() >= 64)
+                    return true;
+        return false;
+    };
+    const auto origin = graph.getLocalPoint(&widget, juce::Point<float>());
+    for (int y = 0; y < bounds.getHeight(); ++y)
+    {
+        for (int x = 0; x < bounds.getWidth();)
+        {
+            if (!covered(x, y))
+            {
+                ++x;
+                continue;
+            }
+            const auto start = x;
+            while (x < bounds.getWidth() && covered(x, y))
+                ++x;
+            runs.emplace_back(origin.x + (float) start, origin.y + (float) y, (float) (x - start), 1.0f);
+        }
+    }
+    return runs;
+}
+} // namespace
+
+void GraphDisplay::placeLabels()
+{
+    labelInks.clear();
+    const juce::Font font("NQBook", 10.0f, juce::Font::plain);
+    for (auto& label : gridLabels)
+    {
+        // Drawn in whole pixels (drawGrid): placed from where they are drawn, by whole pixels.
+        label.x = std::trunc(label.x);
+        label.y = std::trunc(label.y);
+        juce::GlyphArrangement glyphs;
+        glyphs.addFittedText(font, label.text, label.x, label.y, label.width, label.height,
+                             juce::Justification(label.justification), 1, 1.0f);
+        juce::Path outlines;
+        glyphs.createPath(outlines);
+        labelInks.emplace_back(outlines.getBounds(), outlines.getBounds());
+    }
+
+    // Only the widgets within a label's reach are drawn to see what they cover.
+    const auto obstacles = findLabelObstacles();
+    std::vector<juce::Rectangle<float>> drawn;
+    for (const auto* obstacle : obstacles)
+    {
+        const auto area = getLocalArea(obstacle, obstacle->getLocalBounds().toFloat());
+        const auto inReach = std::any_of(labelInks.begin(), labelInks.end(), [&area](const auto& ink) {
+            return area.intersects(ink.first.expanded(plvq::GridLabelPlacement::reachPx));
+        });
+        if (inReach)
+            for (const auto& run : drawnArea(*this, *obstacle))
+                drawn.push_back(run.expanded(plvq::TextFit::widgetClearancePx, 0.0f));
+    }
+
+    plvq::GridLabelPlacement placement;
+    placement.room = getLocalBounds().toFloat().reduced(plvq::GridLabelPlacement::edgeMarginPx);
+    for (const auto& line : gridLines)
+        placement.marks.emplace_back(line.x, line.y, line.width, line.height);
+
+    for (size_t i = 0; i < gridLabels.size(); ++i)
+    {
+        auto& label = gridLabels[i];
+        placement.ink = labelInks[i].first;
+        placement.movesAlongX = label.movesAlongX;
+        placement.tickPosition = label.tickPosition;
+        // Labels keep clear of each other as texts do: more than 2.5 px apart along a line.
+        placement.keepClear = drawn;
+        for (size_t j = 0; j < labelInks.size(); ++j)
+            if (j != i)
+                placement.keepClear.push_back(labelInks[j].second.expanded(2.5f, 0.0f));
+        const auto shift = placement.findShift();
+        label.x += shift.x;
+        label.y += shift.y;
+        labelInks[i].second = labelInks[i].first + shift;
+    }
+    obstaclesAtBuild = obstaclesNearLabels(obstacles);
 }
 
 void GraphDisplay::paintGrid(juce::Graphics& g)
 {
     if (getLocalBounds().isEmpty())
         return;
-    if (!useImageCache || plvq::pdfSnapshotContext != nullptr)
+    // A probe of the fit report draws without texts: the cache must not keep that picture.
+    if (!useImageCache || plvq::pdfSnapshotContext != nullptr || plvq::TextFit::isProbing())
     {
         rebuildGrid(g);
         drawGrid(g);
@@ -71,6 +228,10 @@ void GraphDisplay::paintGrid(juce::Graphics& g)
     const auto device = plvq::deviceRectangle(area, k);
     if (device.isEmpty())
         return; // a zero-sized display has no grid to draw
+
+    // A handle or a button moved onto or off a label: the labels are placed anew.
+    if (cachedGrid != nullptr && obstaclesNearLabels(findLabelObstacles()) != obstaclesAtBuild)
+        cachedGrid.reset();
 
     if (cachedGrid == nullptr || cachedGrid->getWidth() != device.getWidth()
         || cachedGrid->getHeight() != device.getHeight())
@@ -103,6 +264,11 @@ void GraphDisplay::drawGrid(juce::Graphics& g)
         g.fillRect(line.x, line.y, line.width, line.height);
     }
     g.setFont(juce::Font("NQBook", 10.0f, juce::Font::plain));
+    std::vector<juce::Rectangle<float>> marks;
+    if (plvq::TextFit::isRecording())
+        for (const auto& line : gridLines)
+            marks.emplace_back(line.x, line.y, line.width, line.height);
+    const plvq::TextFit::ScopedMarks marked(*this, std::move(marks));
     for (const auto& label : gridLabels)
     {
         g.setColour(label.colour);
@@ -167,6 +333,8 @@ void GraphDisplay::addGridLine(float value, juce::Graphics& g, const plvq::Displ
             return;
     }
     gridLines.push_back(line);
+    text.tickPosition = p;
+    text.movesAlongX = across;
     if (label.isNotEmpty())
         gridLabels.push_back(text);
 }

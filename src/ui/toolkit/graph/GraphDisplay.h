@@ -30,6 +30,8 @@ public:
         juce::String text;
         int justification = juce::Justification::left;
         juce::Colour colour;
+        float tickPosition = 0.0f; ///< where its line stands along its axis
+        bool movesAlongX = false;  ///< the label of an axis across the graph (its line stands upright)
     };
 
     /** Where a grid line stands and where its label goes. */
@@ -89,9 +91,25 @@ public:
     juce::Colour gridColour { 0xff000000 };
 
 private:
+    /** The visible widgets drawn over the graph that its labels keep clear of: its children and
+        the later siblings of it and of its ancestors, except those spanning the whole display (a
+        layer such as a band's view counts through its children) or running across it (a
+        threshold line). */
+    std::vector<const juce::Component*> findLabelObstacles() const;
+    /** The bounds, in this display's pixels, of the obstacles that touch a label's ink at its
+        usual or its current place. */
+    std::vector<juce::Rectangle<float>> obstaclesNearLabels(const std::vector<const juce::Component*>& obstacles) const;
+    /** Moves every label that does not show whole and clear at its usual place (GridLabelPlacement:
+        past the edge, across a line, under a widget's drawing); remembers the obstacles near the
+        labels, so that the cached grid is rebuilt when one of them moves. */
+    void placeLabels();
+
     std::vector<GridLabel> gridLabels;
     std::vector<GridLine> gridLines;
     std::unique_ptr<juce::Image> cachedGrid;
+    /** Each label's ink at its usual place and where it was placed, in this display's pixels. */
+    std::vector<std::pair<juce::Rectangle<float>, juce::Rectangle<float>>> labelInks;
+    std::vector<juce::Rectangle<float>> obstaclesAtBuild;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(GraphDisplay)
 };

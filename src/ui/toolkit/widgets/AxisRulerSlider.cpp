@@ -69,7 +69,13 @@ void AxisRulerSlider::drawTick(juce::Graphics& g, const float& value, const juce
     g.drawLine(w - length, y, w, y, 0.5f);
     if (label.isNotEmpty())
     {
+        // A label hangs below its tick; the last one at the bottom of the tick area would be cut
+        // there, so it stands above its tick instead, whole and clear of it.
+        constexpr float labelHeight = 12.0f;
+        const auto areaHeight = valueLabel.isVisible() ? (float) juce::jmax(0, valueLabel.getY()) : (float) getHeight();
+        const auto top = y + labelHeight > areaHeight ? y - labelHeight : y;
         g.setFont(juce::Font("NQBook", 10.0f, juce::Font::plain));
-        plvq::TextFit::drawText(g, *this, label, juce::Rectangle<float>(0.5f, y, w - 1.0f, 12.0f), juce::Justification::left, true);
+        plvq::TextFit::drawText(g, *this, label, juce::Rectangle<float>(0.5f, top, w - 1.0f, labelHeight),
+                                juce::Justification::left, true);
     }
 }

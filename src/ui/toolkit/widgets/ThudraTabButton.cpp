@@ -27,6 +27,33 @@ float ThudraTabButton::getCaptionHeight() const
     return juce::jlimit(0.1f, 10000.0f, side * 7.0f / 12.0f);
 }
 
+juce::Font ThudraTabButton::getCaptionFont() const
+{
+    return juce::Font(plvq::LookNFeel::embeddedTypefaceName, getCaptionHeight(), juce::Font::plain)
+        .withExtraKerningFactor(0.03f);
+}
+
+juce::Range<float> ThudraTabButton::getCaptionRoom(juce::Rectangle<float> shape) const
+{
+    const float low = shape.getX() + captionMargin;
+    const float high = juce::jmin(shape.getRight() - captionMargin, static_cast<float>(getWidth()) - reservedRight);
+    return { low, juce::jmax(low, high) };
+}
+
+float ThudraTabButton::getCaptionFitScale() const
+{
+    if (orientation != 0)
+        return 1.0f;
+    const auto bounds = getLocalBounds().toFloat();
+    const auto pressed = bounds.reduced(juce::jmin(2.0f, bounds.getWidth() / 2.0f),
+                                        juce::jmin(2.0f, bounds.getHeight() / 2.0f));
+    const float natural = getCaptionFont().getStringWidthFloat(getButtonText().toUpperCase());
+    const float room = getCaptionRoom(pressed).getLength();
+    if (!(natural > room))
+        return 1.0f;
+    return juce::jmax(minimumCaptionScale, room / natural);
+}
+
 void ThudraTabButton::paint(juce::Graphics& g)
 {
     const bool toggled = getToggleState();
@@ -42,24 +69,25 @@ void ThudraTabButton::paint(juce::Graphics& g)
 
     const auto textColour = plvq::getSchemeColour(this, plvq::idTextMain);
     g.setColour(toggled ? textColour : textColour.withAlpha(static_cast<juce::uint8>(0xB3)));
-    auto font = juce::Font(plvq::LookNFeel::embeddedTypefaceName, getCaptionHeight(), juce::Font::plain)
-                    .withExtraKerningFactor(0.03f);
+    auto font = getCaptionFont();
     const auto caption = getButtonText().toUpperCase();
     if (orientation == 0)
     {
-        // Centred where the offset puts it when it fits there; otherwise centred in the room
-        // between the tab's ends (less a margin) and the reserved edge, drawn smaller (never
-        // narrowed) to fit it.
+        // At the row's size; centred where the offset puts it when it fits there; otherwise
+        // centred in the room between the tab's ends (less a margin) and the reserved edge, drawn
+        // smaller (never narrowed) to fit it.
+        const auto fullHeight = font.getHeight();
+        font = font.withHeight(fullHeight * juce::jlimit(minimumCaptionScale, 1.0f, captionScale));
         auto area = shape + textOffset;
-        const float low = shape.getX() + captionMargin;
-        const float high = juce::jmin(shape.getRight() - captionMargin, static_cast<float>(getWidth()) - reservedRight);
+        const auto room = getCaptionRoom(shape);
         const float natural = font.getStringWidthFloat(caption);
         const float centre = area.getCentreX();
-        if (natural / 2.0f > centre - low || natural / 2.0f > high - centre)
+        if (natural / 2.0f > centre - room.getStart() || natural / 2.0f > room.getEnd() - centre)
         {
-            area = juce::Rectangle<float>(low, area.getY(), juce::jmax(0.0f, high - low), area.getHeight());
+            area = juce::Rectangle<float>(room.getStart(), area.getY(), room.getLength(), area.getHeight());
             if (natural > area.getWidth() && natural > 0.0f)
-                font = font.withHeight(font.getHeight() * juce::jmax(minimumCaptionScale, area.getWidth() / natural));
+                font = font.withHeight(juce::jmax(fullHeight * minimumCaptionScale,
+                                                  font.getHeight() * area.getWidth() / natural));
         }
         g.setFont(font);
         plvq::TextFit::drawText(g, *this, caption, area, juce::Justification::centred, true);

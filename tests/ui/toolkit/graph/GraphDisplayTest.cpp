@@ -182,6 +182,109 @@ TEST(GraphDisplay, WheelGoesToTheTargetOfItsMainDirection)
     EXPECT_EQ(horizontal.moves, 1);
 }
 
+TEST(GraphDisplay, LabelsAtTheEndsOfTheirAxesOrUnderAHandleAreDrawnWholeAndClear)
+{
+    /** Ticks of a value axis up the right edge (0 at the bottom) and of an axis along the bottom,
+        each with its label, and a square handle over the graph. */
+    struct EdgeDisplay : GraphDisplay
+    {
+        struct Tick
+        {
+            float value;
+            const char* label;
+            float length;
+            int style;
+        };
+        EdgeDisplay() { setBounds(0, 0, 200, 100); }
+        void paint(juce::Graphics& g) override { paintGrid(g); }
+        void buildGrid(juce::Graphics& g) override
+        {
+            const plvq::DisplayAxisLinear up(0.0f, 100.0f, (float) getHeight(), 0.0f);
+            const plvq::DisplayAxisLinear along(0.0f, 100.0f, 0.0f, (float) getWidth());
+            for (const auto& tick : ticks)
+                addGridLine(tick.value, g, tick.style == tickRight ? up : along, tick.label, tick.length, tick.style,
+                            juce::Colours::black);
+        }
+        std::vector<Tick> ticks;
+    };
+    struct Handle : juce::Component
+    {
+        void paint(juce::Graphics& g) override { g.fillAll(juce::Colours::black); }
+    };
+    using Tick = EdgeDisplay::Tick;
+    struct Case
+    {
+        const char* name;
+        std::vector<Tick> ticks;
+        juce::Rectangle<int> handle; // none when empty
+        bool staysPut;               // every label keeps its usual place
+    };
+    const Case cases[] = {
+        { "labels clear of everything keep their places",
+          { { 50.0f, "50", 11.0f, GraphDisplay::tickRight }, { 40.0f, "40", 12.0f, GraphDisplay::tickBottom } },
+          {}, true },
+        { "the value label of the lowest tick would hang past the bottom edge",
+          { { 2.5f, "12", 11.0f, GraphDisplay::tickRight } }, {}, false },
+        { "... and the ticks along the bottom would cross it",
+          { { 2.5f, "12", 11.0f, GraphDisplay::tickRight }, { 95.0f, {}, 6.0f, GraphDisplay::tickBottom },
+            { 97.0f, {}, 3.0f, GraphDisplay::tickBottom } },
+          {}, false },
+        { "the label of the last tick along the bottom runs up to the right edge",
+          { { 93.0f, "10k", 12.0f, GraphDisplay::tickBottom } }, {}, false },
+        { "... and the ticks up the right edge would cross it",
+          { { 93.0f, "10k", 12.0f, GraphDisplay::tickBottom }, { 12.0f, {}, 6.0f, GraphDisplay::tickRight } }, {},
+          false },
+        { "a handle stands on a label", { { 40.0f, "400", 12.0f, GraphDisplay::tickBottom } }, { 78, 86, 10, 10 },
+          false },
+        { "a handle stands on a value label", { { 50.0f, "0", 11.0f, GraphDisplay::tickRight } }, { 186, 50, 10, 10 },
+          false },
+    };
+    const juce::Font font("NQBook", 10.0f, juce::Font::plain);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EdgeDisplay display;
+        display.ticks = c.ticks;
+        Handle handle;
+        if (!c.handle.isEmpty())
+        {
+            handle.setBounds(c.handle);
+            display.addAndMakeVisible(handle);
+        }
+        testing_support::paintToImage(display, 2.0f);
+        ASSERT_FALSE(display.getGridLabels().empty());
+        for (const auto& label : display.getGridLabels())
+        {
+            // The ink as drawGrid lays the label out.
+            juce::GlyphArrangement glyphs;
+            glyphs.addFittedText(font, label.text, std::trunc(label.x), std::trunc(label.y), label.width, label.height,
+                                 juce::Justification(label.justification), 1, 1.0f);
+            juce::Path outlines;
+            glyphs.createPath(outlines);
+            const auto ink = outlines.getBounds();
+            SCOPED_TRACE(label.text + " at " + ink.toString());
+            // Whole, and not touching the frame.
+            EXPECT_TRUE(display.getLocalBounds().toFloat().reduced(1.0f).contains(ink));
+            for (const auto& line : display.getGridLines())
+            {
+                const juce::Rectangle<float> drawn(line.x, line.y, line.width, line.height);
+                EXPECT_TRUE(drawn.getIntersection(ink).isEmpty()) << "crossed by the line at " << drawn.toString();
+            }
+            if (!c.handle.isEmpty())
+            {
+                EXPECT_FALSE(handle.getBounds().toFloat().intersects(ink)) << "under the handle";
+            }
+            if (c.staysPut)
+            {
+                // Beside its tick: "50" below the tick at y 50 in the right-hand column, "40" right
+                // of the tick at x 80 along the bottom.
+                const auto usual = label.text == "50" ? juce::Point<int>(186, 50) : juce::Point<int>(82, 86);
+                EXPECT_EQ(juce::Point<int>((int) label.x, (int) label.y), usual);
+            }
+        }
+    }
+}
+
 TEST(FreqDisplay, DefaultGridLabelsAndMagnitudes)
 {
     FreqDisplay display;
