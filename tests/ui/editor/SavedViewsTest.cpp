@@ -6,10 +6,10 @@
 #include "frame/LibraryKeys.h"
 #include "frame/MultiValueTree.h"
 #include "frame/ProductKeys.h"
-#include "sound/sample/SampleWavEncoding.h"
 #include "ui/editor/Thudra3GUI.h"
 #include "ui/modulation/EnvEditorSection.h"
 #include "ui/sound/SamplePane.h"
+#include "ui/support/InternalSampleLayer.h"
 #include "ui/support/ScriptedUiServices.h"
 #include "ui/support/UiTestFixture.h"
 #include "ui/toolkit/ScalablePluginEditor.h"
@@ -49,14 +49,7 @@ struct Rig
     {
         juce::AudioBuffer<float> audio(1, frames);
         audio.clear();
-        juce::MemoryBlock wav;
-        encodeWavToMemory(rate, audio, 32, wav);
-        juce::ValueTree added(idSample);
-        added.setProperty(idData, wav, nullptr);
-        added.setProperty(idStorLoc, 0, nullptr);
-        layerList().appendChild(added, nullptr);
-        processor.getSamplePool().syncSounds(false);
-        return added;
+        return testing_support::appendInternalSample(processor, audio, rate);
     }
 
     void bind()

@@ -4,8 +4,8 @@
 #include "frame/MultiValueTree.h"
 #include "frame/ProductKeys.h"
 #include "generator/layers/LayerDefaults.h"
-#include "sound/sample/SampleWavEncoding.h"
 #include "ui/support/EditorTestSupport.h"
+#include "ui/support/InternalSampleLayer.h"
 #include "ui/support/UiTestFixture.h"
 
 #include <memory>
@@ -35,14 +35,7 @@ protected:
     /** An internal sample layer with its sound, its active range over the whole sample. */
     juce::ValueTree addLayer (const juce::AudioBuffer<float>& audio, double rate)
     {
-        juce::MemoryBlock wav;
-        encodeWavToMemory (rate, audio, 32, wav);
-        juce::ValueTree layer (idSample);
-        layer.setProperty (idData, wav, nullptr);
-        layer.setProperty (idStorLoc, 0, nullptr);
-        layerList().appendChild (layer, nullptr);
-        processor->getSamplePool().syncSounds (false);
-        return layer;
+        return testing_support::appendInternalSample (*processor, audio, rate);
     }
 
     /** A layer whose file cannot be read. */
