@@ -148,8 +148,8 @@ private:
 
     /** The layer whose active range the position fields show; a nudge steps through its length. */
     juce::ValueTree positionFieldsLayer;
-    /** The position fields' slider positions as the page last set them or a gesture left them:
-        what the next drag or wheel step is measured from. */
+    /** The position fields' slider positions as the page last set them or a step left them: where
+        a gesture that the next drag or wheel step begins is measured from. */
     std::map<const juce::Slider*, double> positionFieldOrigins;
     /** A gesture on a position field: a drag from its press, or a run of wheel steps while the
         pointer stays on the field. Every step rebuilds the layers from the snapshot of the press,

@@ -89,10 +89,11 @@ struct Snapshot
     press, or its default where edit asks for it and the fade was exactly 0 then; and, when
     shiftView is set, the view range as it was at the press ("min" then "max" of visibleRange,
     within its reach as sharedtimeview::write holds it) moved by minus the start move kept over
-    the layers, so that a waveform drawn from its start marker stays where it was. A gesture calls this on every step with the snapshot of its press,
-    so a layer held at a bound on the way out gets back what the gesture took on the way back, and
-    an edit that gives every layer its range at the press leaves the layers and the view exactly
-    as they were. Returns whether press holds any layer. */
+    the layers, so that a waveform drawn from its start marker stays where it was. A gesture
+    calls this on every step with the snapshot of its press, so a layer held at a bound on the way
+    out gets back what the gesture took on the way back, and an edit that gives every layer its
+    range at the press leaves the layers and the view exactly as they were. Returns whether press
+    holds any layer. */
 bool applyFromPress (const Snapshot& press, const std::function<Result (const LayerFrames&)>& edit,
                      juce::ValueTree visibleRange, bool shiftView, juce::UndoManager* undoManager);
 
