@@ -3,14 +3,13 @@
 #include "frame/LibraryKeys.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace sharedtimeview
 {
-bool isWritable(double minMs, double maxMs) noexcept
+namespace
 {
-    return minMs >= -reachMs && maxMs <= reachMs && minMs < maxMs;
-}
-
+/** The ends write() stores for the ones a page computed; none where it stores nothing. */
 std::optional<juce::Range<double>> held(double minMs, double maxMs) noexcept
 {
     // std::clamp passes NaN through, and NaN fails the comparison below.
@@ -19,6 +18,14 @@ std::optional<juce::Range<double>> held(double minMs, double maxMs) noexcept
     if (! (min < max))
         return std::nullopt;
     return juce::Range<double>(min, max);
+}
+} // namespace
+
+bool isWritable(double minMs, double maxMs) noexcept
+{
+    // Derived from what write() does, so that a state keeps exactly the views the pages can make.
+    const auto ends = held(minMs, maxMs);
+    return ends.has_value() && ends->getStart() == minMs && ends->getEnd() == maxMs;
 }
 
 void write(juce::ValueTree view, double minMs, double maxMs, juce::UndoManager* undoManager)

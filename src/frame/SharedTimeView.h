@@ -2,8 +2,6 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
-#include <optional>
-
 /*  The time view that the waveform page and the envelope pages share: "min" and "max", in ms from
     the layers' start markers, of the "visrange" child of "sampler" "params".
 
@@ -27,16 +25,13 @@ inline constexpr double reachMs = 1.0e9;
 inline constexpr int defaultMinMs = 0;
 inline constexpr int defaultMaxMs = 1000;
 
-/** Whether a page could have written these ends: both within ±reachMs, with room between them. */
+/** Whether a page could have written these ends: whether write() stores them as they are (both
+    within ±reachMs, with room between them). */
 bool isWritable(double minMs, double maxMs) noexcept;
 
-/** The ends a page writes for the ones it computed: each held within ±reachMs. None when that
-    leaves no room between them or an end is NaN: no page shows such a view (a display widens
-    it by itself), so the page leaves the view as it is. */
-std::optional<juce::Range<double>> held(double minMs, double maxMs) noexcept;
-
-/** Writes held(minMs, maxMs) into view with the undo manager, "min" first, then "max"; writes
-    nothing when there is no such view or view is invalid. An end equal to the stored one makes
-    no undo action. */
+/** Writes the ends a page computed into view with the undo manager, "min" first, then "max", each
+    held within ±reachMs. Writes nothing when that leaves no room between them or an end is NaN
+    (no page shows such a view: a display widens it by itself, so the page leaves the view as it
+    is), or when view is invalid. An end equal to the stored one makes no undo action. */
 void write(juce::ValueTree view, double minMs, double maxMs, juce::UndoManager* undoManager);
 } // namespace sharedtimeview
