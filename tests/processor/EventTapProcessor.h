@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <vector>
 
 /** The product's processor with a tap on what its generator is told. After each chunk of the
     block routine it copies the chunk's trigger events (the list the generator walked, closed by
@@ -13,7 +12,8 @@
     where the base hands each chunk to process.
 
     The tap's room is made at construction: when it is full the oldest entries are kept and new
-    ones are dropped and counted, so the block routine still neither allocates nor locks.
+    ones are dropped and counted (a FixedCapacityList, as the block's own event list), so the block
+    routine still neither allocates nor locks.
 
     Threads: as the processor's; the readers between blocks. Units: samples, seconds.
 */
@@ -30,9 +30,7 @@ public:
         TriggerEvent event;
     };
 
-    static constexpr int capacity = 1 << 14;
-
-    EventTapProcessor() : tapped(static_cast<size_t>(capacity)) {}
+    EventTapProcessor() { tapped.prepare(1 << 14); }
 
     using Thudra3AudioProcessor::process;
     void process(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override
@@ -40,40 +38,25 @@ public:
         const double blockStartSeconds = getRunningTime();
         Thudra3AudioProcessor::process(buffer, midi);
 
-        const auto& events = getTriggerEvents();
-        for (int i = 0; i < events.size(); ++i)
-        {
-            if (numTapped >= capacity)
-            {
-                droppedCount += events.size() - i;
-                break;
-            }
-            tapped[static_cast<size_t>(numTapped++)] = { renderedSamples + events[i].offset, blockStartSeconds,
-                                                         events[i] };
-        }
+        for (const auto& event : getTriggerEvents())
+            tapped.push({ renderedSamples + event.offset, blockStartSeconds, event });
         // The block routine renders no more than its buffers hold.
         renderedSamples += std::clamp(buffer.getNumSamples(), 0, bufferSamples);
         ++numChunks;
     }
 
-    int getNumTapped() const noexcept { return numTapped; }
-    const TappedEvent& getTapped(int index) const noexcept { return tapped[static_cast<size_t>(index)]; }
-    /** Events refused because the tap was full. */
-    std::int64_t getDroppedCount() const noexcept { return droppedCount; }
+    int getNumTapped() const noexcept { return tapped.size(); }
+    const TappedEvent& getTapped(int index) const noexcept { return tapped[index]; }
+    /** Events refused since construction because the tap was full. */
+    std::int64_t getDroppedCount() const noexcept { return tapped.getDroppedCount(); }
     /** Number of chunks the block routine has run. */
     std::int64_t getNumChunks() const noexcept { return numChunks; }
 
-    /** Forgets the tapped events (not the sample clock). */
-    void clearTapped() noexcept
-    {
-        numTapped = 0;
-        droppedCount = 0;
-    }
+    /** Forgets the tapped events (not the sample clock nor the dropped count). */
+    void clearTapped() noexcept { tapped.clear(); }
 
 private:
-    std::vector<TappedEvent> tapped;
-    int numTapped = 0;
-    std::int64_t droppedCount = 0;
+    FixedCapacityList<TappedEvent> tapped;
     std::int64_t renderedSamples = 0;
     std::int64_t numChunks = 0;
 };

@@ -31,6 +31,7 @@ namespace
 thread_local bool armed = false;
 thread_local long count = 0;
 thread_local long long netBytes = 0;
+thread_local long long peakNetBytes = 0;
 
 inline void note() noexcept
 {
@@ -42,7 +43,10 @@ inline void note() noexcept
 inline void noteBytes (long long bytes) noexcept
 {
     if (armed)
+    {
         netBytes += bytes;
+        peakNetBytes = netBytes > peakNetBytes ? netBytes : peakNetBytes;
+    }
 }
 } // namespace
 
@@ -132,14 +136,18 @@ extern "C"
 }
 #endif
 
-ScopedAllocationCounter::ScopedAllocationCounter() : startCount (count), startBytes (netBytes), wasArmed (armed)
+ScopedAllocationCounter::ScopedAllocationCounter()
+    : startCount (count), startBytes (netBytes), outerPeakBytes (peakNetBytes), wasArmed (armed)
 {
     armed = true;
+    peakNetBytes = netBytes;
 }
 
 ScopedAllocationCounter::~ScopedAllocationCounter()
 {
     armed = wasArmed;
+    // An enclosing scope's peak is the higher of its own before this scope and this scope's.
+    peakNetBytes = outerPeakBytes > peakNetBytes ? outerPeakBytes : peakNetBytes;
 }
 
 long ScopedAllocationCounter::getCount() const noexcept
@@ -150,4 +158,9 @@ long ScopedAllocationCounter::getCount() const noexcept
 long long ScopedAllocationCounter::getNetBytes() const noexcept
 {
     return netBytes - startBytes;
+}
+
+long long ScopedAllocationCounter::getPeakBytes() const noexcept
+{
+    return peakNetBytes - startBytes;
 }

@@ -537,6 +537,11 @@ TEST_F (SamplePreviewPlayerTest, ReplacesAndStopsWhileTheAudioThreadRenders)
         }
     });
 
+    // The edits start once the audio thread renders: on a loaded machine the loop could otherwise
+    // end before that thread has run at all, and nothing would have overlapped.
+    while (blocks.load() == 0)
+        std::this_thread::yield();
+
     for (int i = 0; i < 100; ++i)
     {
         switch (i % 5)
@@ -549,9 +554,6 @@ TEST_F (SamplePreviewPlayerTest, ReplacesAndStopsWhileTheAudioThreadRenders)
         std::this_thread::yield();
     }
 
-    // On a loaded machine the loop can end before the audio thread has run at all.
-    while (blocks.load() == 0)
-        std::this_thread::yield();
     running = false;
     audio.join();
     EXPECT_EQ (nonFinite.load(), 0);
