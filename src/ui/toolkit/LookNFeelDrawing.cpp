@@ -14,16 +14,6 @@ juce::Colour selectionColour (juce::Component& component)
 {
     return getSchemeColour (&component, component.isEnabled() ? idSelectionMain : idSelectionDisabled);
 }
-
-/** Whether an editor (or a pane of one) answers the component's scheme colours. */
-bool hasSchemeSource (juce::Component& component)
-{
-    for (auto* c = &component; c != nullptr; c = c->getParentComponent())
-        if (dynamic_cast<SchemeColourSource*> (c) != nullptr)
-            return true;
-
-    return false;
-}
 } // namespace
 
 //==============================================================================
@@ -94,7 +84,7 @@ void LookNFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button,
     // scheme to ask, the box's colours would be transparent and the state unseen. Those toggles
     // get JUCE's tick box, drawn from the look-and-feel's colours like the tick boxes of JUCE's
     // lists beside them.
-    if (! hasSchemeSource (button))
+    if (findSchemeColourSource (&button) == nullptr)
     {
         drawTickBox (g, button, 4.0f, y0, 1.1f * s, 1.1f * s, on, button.isEnabled(), shouldDrawButtonAsHighlighted,
                      shouldDrawButtonAsDown);

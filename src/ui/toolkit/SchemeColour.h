@@ -17,8 +17,11 @@ public:
     virtual juce::Colour schemeColour (const juce::Identifier& key) = 0;
 };
 
-/** The scheme colour for the key as seen from the component: the first of the component and its
-    ancestors that is a SchemeColourSource answers. Transparent black for a null component or one
-    outside any source. Message thread. */
+/** The first of the component and its ancestors that is a SchemeColourSource; null for a null
+    component or one outside any source (in a window of JUCE's own). Message thread. */
+SchemeColourSource* findSchemeColourSource (juce::Component* component);
+
+/** The scheme colour for the key as seen from the component: findSchemeColourSource answers.
+    Transparent black for a null component or one outside any source. Message thread. */
 juce::Colour getSchemeColour (juce::Component* component, const juce::Identifier& key);
 } // namespace plvq
