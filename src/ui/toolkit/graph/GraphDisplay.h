@@ -91,10 +91,9 @@ public:
     juce::Colour gridColour { 0xff000000 };
 
 private:
-    /** The visible widgets drawn over the graph that its labels keep clear of: its children and
-        the later siblings of it and of its ancestors, except those spanning the whole display (a
-        layer such as a band's view counts through its children) or running across it (a
-        threshold line). */
+    /** The widgets drawn over the graph that its labels keep clear of (plvq::forEachWidgetInFront:
+        a layer such as a band's view counts through its children), except those running across
+        it (a threshold line). */
     std::vector<const juce::Component*> findLabelObstacles() const;
     /** The bounds, in this display's pixels, of the obstacles that touch a label's ink at its
         usual or its current place. */
