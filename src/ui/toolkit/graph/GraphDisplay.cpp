@@ -66,20 +66,20 @@ std::vector<const juce::Component*> GraphDisplay::findLabelObstacles() const
     return obstacles;
 }
 
+bool GraphDisplay::isNearALabel(juce::Rectangle<float> area) const
+{
+    return std::any_of(labelInks.begin(), labelInks.end(), [&area](const auto& ink) {
+        return area.intersects(ink.first.expanded(plvq::GridLabelPlacement::reachPx)) || area.intersects(ink.second);
+    });
+}
+
 std::vector<juce::Rectangle<float>>
 GraphDisplay::obstaclesNearLabels(const std::vector<const juce::Component*>& obstacles) const
 {
     std::vector<juce::Rectangle<float>> near;
     for (const auto* obstacle : obstacles)
-    {
-        const auto area = getLocalArea(obstacle, obstacle->getLocalBounds().toFloat());
-        for (const auto& [usual, placed] : labelInks)
-            if (area.intersects(usual.expanded(plvq::GridLabelPlacement::reachPx)) || area.intersects(placed))
-            {
-                near.push_back(area);
-                break;
-            }
-    }
+        if (const auto area = getLocalArea(obstacle, obstacle->getLocalBounds().toFloat()); isNearALabel(area))
+            near.push_back(area);
     return near;
 }
 
@@ -154,11 +154,7 @@ void GraphDisplay::placeLabels()
     std::vector<juce::Rectangle<float>> drawn;
     for (const auto* obstacle : obstacles)
     {
-        const auto area = getLocalArea(obstacle, obstacle->getLocalBounds().toFloat());
-        const auto inReach = std::any_of(labelInks.begin(), labelInks.end(), [&area](const auto& ink) {
-            return area.intersects(ink.first.expanded(plvq::GridLabelPlacement::reachPx));
-        });
-        if (inReach)
+        if (isNearALabel(getLocalArea(obstacle, obstacle->getLocalBounds().toFloat())))
             for (const auto& run : drawnArea(*this, *obstacle))
                 drawn.push_back(run.expanded(plvq::TextFit::widgetClearancePx, 0.0f));
     }
