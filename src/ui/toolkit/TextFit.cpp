@@ -1,5 +1,6 @@
 #include "ui/toolkit/TextFit.h"
 
+#include "ui/toolkit/ComponentsInFront.h"
 #include "ui/toolkit/EmbeddedFonts.h"
 #include "ui/toolkit/PluginComponent.h"
 #include "ui/toolkit/PluginEditor.h"
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <functional>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -219,24 +219,6 @@ float solidWidthWithin (const juce::Component& front, juce::Rectangle<float> are
     return left <= right ? right - left + 1.0f / (float) scale : 0.0f;
 }
 
-/** Calls visit with every component drawn after component's own paint: its children (unless its
-    texts are drawn over them), then the later siblings of the component and of each ancestor. */
-template <typename Visit>
-void forEachComponentInFront (const juce::Component& component, Visit&& visit)
-{
-    if (recorder().overChildrenOf != &component)
-        for (auto* child : component.getChildren())
-            visit (*child);
-
-    for (auto* c = &component; c->getParentComponent() != nullptr; c = c->getParentComponent())
-    {
-        const auto* parent = c->getParentComponent();
-
-        for (auto i = parent->getIndexOfChildComponent (c) + 1; i < parent->getNumChildComponents(); ++i)
-            visit (*parent->getChildComponent (i));
-    }
-}
-
 bool isControl (const juce::Component& component)
 {
     return dynamic_cast<const juce::Button*> (&component) != nullptr
@@ -249,7 +231,7 @@ bool isControl (const juce::Component& component)
 bool isBehindModalCover (const juce::Component& component)
 {
     bool covered = false;
-    forEachComponentInFront (component,
+    forEachComponentInFront (component, recorder().overChildrenOf != &component,
                              [&covered] (const juce::Component& front)
                              {
                                  const auto isCover = dynamic_cast<const GUIBlocker*> (&front) != nullptr;
@@ -273,22 +255,8 @@ std::vector<std::pair<const juce::Component*, float>> findWidgetsAgainst (const 
         return found;
 
     const auto near = shown.expanded (TextFit::widgetClearancePx, 0.0f);
-
-    const std::function<void (const juce::Component&)> consider = [&] (const juce::Component& front)
+    const auto measure = [&] (const juce::Component& front)
     {
-        if (! front.isVisible())
-            return;
-
-        const auto whole = front.getLocalArea (&component, component.getLocalBounds().toFloat());
-
-        if (front.getLocalBounds().toFloat().contains (whole))
-        {
-            for (auto* child : front.getChildren())
-                consider (*child);
-
-            return;
-        }
-
         const auto covered = front.getLocalArea (&component, near).getIntersection (front.getLocalBounds().toFloat());
 
         if (covered.getWidth() <= 0.25f || covered.getHeight() <= 1.0f)
@@ -298,7 +266,8 @@ std::vector<std::pair<const juce::Component*, float>> findWidgetsAgainst (const 
             found.emplace_back (&front, width);
     };
 
-    forEachComponentInFront (component, consider);
+    // Texts drawn over the component's children (in its paintOverChildren) cannot be hidden by them.
+    forEachWidgetInFront (component, recorder().overChildrenOf != &component, measure);
 
     // A button or a box drawn before the text, beside it in the same parent: the text is drawn
     // whole, but runs into the control's face (a text drawn on the control, inside its bounds, is
@@ -308,9 +277,9 @@ std::vector<std::pair<const juce::Component*, float>> findWidgetsAgainst (const 
         const auto inParent = parent->getLocalArea (&component, shown);
 
         for (auto i = 0; i < parent->getIndexOfChildComponent (&component); ++i)
-            if (auto* control = parent->getChildComponent (i);
-                isControl (*control) && ! control->getBounds().toFloat().contains (inParent))
-                consider (*control);
+            if (auto* control = parent->getChildComponent (i); isControl (*control) && control->isVisible()
+                                                                && ! control->getBounds().toFloat().contains (inParent))
+                measure (*control);
     }
 
     return found;

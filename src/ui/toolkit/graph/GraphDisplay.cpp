@@ -1,6 +1,7 @@
 #include "ui/toolkit/graph/GraphDisplay.h"
 
 #include "frame/ColourKeys.h"
+#include "ui/toolkit/ComponentsInFront.h"
 #include "ui/toolkit/PdfSnapshotContext.h"
 #include "ui/toolkit/PluginEditor.h"
 #include "ui/toolkit/SchemeColour.h"
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 GraphDisplay::GraphDisplay()
 {
@@ -55,31 +55,22 @@ std::vector<const juce::Component*> GraphDisplay::findLabelObstacles() const
 {
     std::vector<const juce::Component*> obstacles;
     const auto whole = getLocalBounds().toFloat();
-    const std::function<void(const juce::Component&)> consider = [&](const juce::Component& front)
+    plvq::forEachWidgetInFront(*this, true, [&](const juce::Component& front)
     {
-        if (!front.isVisible())
-            return;
         const auto area = getLocalArea(&front, front.getLocalBounds().toFloat());
-        if (area.contains(whole))
-        {
-            for (auto* child : front.getChildren())
-                consider(*child);
-            return;
-        }
         const auto across = area.getX() <= whole.getX() && area.getRight() >= whole.getRight();
         const auto upright = area.getY() <= whole.getY() && area.getBottom() >= whole.getBottom();
         if (!across && !upright && area.intersects(whole))
             obstacles.push_back(&front);
-    };
-    for (auto* child : getChildren())
-        consider(*child);
-    for (const juce::Component* c = this; c->getParentComponent() != nullptr; c = c->getParentComponent())
-    {
-        const auto* parent = c->getParentComponent();
-        for (auto i = parent->getIndexOfChildComponent(c) + 1; i < parent->getNumChildComponents(); ++i)
-            consider(*parent->getChildComponent(i));
-    }
+    });
     return obstacles;
+}
+
+bool GraphDisplay::isNearALabel(juce::Rectangle<float> area) const
+{
+    return std::any_of(labelInks.begin(), labelInks.end(), [&area](const auto& ink) {
+        return area.intersects(ink.first.expanded(plvq::GridLabelPlacement::reachPx)) || area.intersects(ink.second);
+    });
 }
 
 std::vector<juce::Rectangle<float>>
@@ -87,15 +78,8 @@ GraphDisplay::obstaclesNearLabels(const std::vector<const juce::Component*>& obs
 {
     std::vector<juce::Rectangle<float>> near;
     for (const auto* obstacle : obstacles)
-    {
-        const auto area = getLocalArea(obstacle, obstacle->getLocalBounds().toFloat());
-        for (const auto& [usual, placed] : labelInks)
-            if (area.intersects(usual.expanded(plvq::GridLabelPlacement::reachPx)) || area.intersects(placed))
-            {
-                near.push_back(area);
-                break;
-            }
-    }
+        if (const auto area = getLocalArea(obstacle, obstacle->getLocalBounds().toFloat()); isNearALabel(area))
+            near.push_back(area);
     return near;
 }
 
@@ -170,11 +154,7 @@ void GraphDisplay::placeLabels()
     std::vector<juce::Rectangle<float>> drawn;
     for (const auto* obstacle : obstacles)
     {
-        const auto area = getLocalArea(obstacle, obstacle->getLocalBounds().toFloat());
-        const auto inReach = std::any_of(labelInks.begin(), labelInks.end(), [&area](const auto& ink) {
-            return area.intersects(ink.first.expanded(plvq::GridLabelPlacement::reachPx));
-        });
-        if (inReach)
+        if (isNearALabel(getLocalArea(obstacle, obstacle->getLocalBounds().toFloat())))
             for (const auto& run : drawnArea(*this, *obstacle))
                 drawn.push_back(run.expanded(plvq::TextFit::widgetClearancePx, 0.0f));
     }

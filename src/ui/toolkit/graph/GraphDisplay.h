@@ -91,13 +91,14 @@ public:
     juce::Colour gridColour { 0xff000000 };
 
 private:
-    /** The visible widgets drawn over the graph that its labels keep clear of: its children and
-        the later siblings of it and of its ancestors, except those spanning the whole display (a
-        layer such as a band's view counts through its children) or running across it (a
-        threshold line). */
+    /** The widgets drawn over the graph that its labels keep clear of (plvq::forEachWidgetInFront:
+        a layer such as a band's view counts through its children), except those running across
+        it (a threshold line). */
     std::vector<const juce::Component*> findLabelObstacles() const;
-    /** The bounds, in this display's pixels, of the obstacles that touch a label's ink at its
-        usual or its current place. */
+    /** Whether a widget over that area (in this display's pixels) bears on a label's place: it
+        lies within a label's reach of its usual place, or on its current one. */
+    bool isNearALabel(juce::Rectangle<float> area) const;
+    /** The bounds, in this display's pixels, of the obstacles near a label (isNearALabel). */
     std::vector<juce::Rectangle<float>> obstaclesNearLabels(const std::vector<const juce::Component*>& obstacles) const;
     /** Moves every label that does not show whole and clear at its usual place (GridLabelPlacement:
         past the edge, across a line, under a widget's drawing); remembers the obstacles near the

@@ -20,16 +20,18 @@ void AxisRulerSlider::resized()
     valueLabel.setBounds(0, getHeight() - h, getWidth(), h);
 }
 
+float AxisRulerSlider::getTickAreaHeight() const
+{
+    return valueLabel.isVisible() ? (float) juce::jmax(0, valueLabel.getY()) : (float) getHeight();
+}
+
 void AxisRulerSlider::paint(juce::Graphics& g)
 {
     const auto w = (float) getWidth();
     const auto fullHeight = (float) getHeight();
-    auto areaHeight = fullHeight;
+    const auto areaHeight = getTickAreaHeight();
     if (valueLabel.isVisible())
-    {
-        areaHeight = (float) juce::jmax(0, valueLabel.getY());
         valueLabel.setColour(juce::Label::textColourId, plvq::getSchemeColour(this, plvq::idTextMain));
-    }
     g.setColour(plvq::getSchemeColour(this, plvq::idDispBackground));
     g.fillRect(0.0f, 0.0f, w, areaHeight);
 
@@ -72,8 +74,7 @@ void AxisRulerSlider::drawTick(juce::Graphics& g, const float& value, const juce
         // A label hangs below its tick; the last one at the bottom of the tick area would be cut
         // there, so it stands above its tick instead, whole and clear of it.
         constexpr float labelHeight = 12.0f;
-        const auto areaHeight = valueLabel.isVisible() ? (float) juce::jmax(0, valueLabel.getY()) : (float) getHeight();
-        const auto top = y + labelHeight > areaHeight ? y - labelHeight : y;
+        const auto top = y + labelHeight > getTickAreaHeight() ? y - labelHeight : y;
         g.setFont(juce::Font("NQBook", 10.0f, juce::Font::plain));
         plvq::TextFit::drawText(g, *this, label, juce::Rectangle<float>(0.5f, top, w - 1.0f, labelHeight),
                                 juce::Justification::left, true);

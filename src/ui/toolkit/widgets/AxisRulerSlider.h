@@ -18,13 +18,18 @@ public:
     void paint(juce::Graphics& g) override;
     void resized() override;
 
-    /** A tick of the length at the value's position, right-aligned; the label below it. */
+    /** A tick of the length at the value's position, right-aligned; the label below it, or above
+        it where below would run past the tick area. */
     void drawTick(juce::Graphics& g, const float& value, const juce::String& label, const float& length);
 
     const plvq::DisplayAxis* axis = nullptr;
     juce::Component* referenceComponent = nullptr;
     juce::Label valueLabel;
     juce::Rectangle<float> bottomZone, middleZone, topZone;
+
+private:
+    /** Where ticks go: the whole height, or above the value label while it shows. */
+    float getTickAreaHeight() const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(AxisRulerSlider)
 };
