@@ -1,13 +1,14 @@
 -- Runs inside Ardour's headless Lua interpreter (ardourN-lua) with the dummy audio backend.
---   ardour7-lua ardour-host.lua create|reopen|automate|measure <session dir> <VST3|LV2> <plug-in id>
+--   ardour7-lua ardour-host.lua create|reopen|automate|render <session dir> <VST3|LV2> <plug-in id>
 --                               [Dry Level IRI]
 -- "create" makes a session with one stereo track fed by the backend's -18 dBFS test sine,
 -- inserts the plug-in, checks its parameters, that it processes audio, its bypass and a host
 -- parameter write, then saves. "reopen" loads that session in a fresh process and checks the
 -- plug-in came back with its saved value and runs. "automate" records the test sine into a
--- session whose plug-in gets a step of Dry Level automation; "measure" reads the file that
--- ardour-export rendered from it and checks that the dry signal starts within one processing
--- block of the step. The LV2 form needs the IRI of the parameter labelled "Dry Level".
+-- session whose plug-in gets a step of Dry Level automation; "render" reopens it, exports it
+-- faster than real time with Ardour's own export and checks that the dry signal of the file
+-- starts within one processing block of the step, then prints "render checked". The LV2 form
+-- needs the IRI of the parameter labelled "Dry Level".
 -- Any failed check raises a Lua error, which makes ardour-lua exit with a non-zero status.
 
 local phase, dir, format, pluginId, dryLevelIri = arg[1], arg[2], arg[3], arg[4], arg[5]
@@ -26,11 +27,17 @@ local settleSeconds = 0.5
 local levelFile = dir .. "/dry-level-output-db.txt"
 -- The automation check: the Dry Level step on the session timeline, the recorded take that feeds
 -- the track, the rendered file and the largest lateness allowed, one block of the export's
--- processing (1024 samples in ardour-export; an LV2 property changes at the start of a block).
+-- processing (the dummy backend's 1024 samples; an LV2 property changes at the start of a
+-- block).
 local stepSample = 72000
 local recordSeconds = 3.2
-local exportFile = dir .. "/export.wav"
+local exportName = "render"
+local exportFile = dir .. "/" .. exportName .. ".wav"
 local blockSamples = 1024
+-- The export's format and preset, 32-bit float WAV at the session's rate, which Ardour finds
+-- among the user's export presets.
+local exportFormatId = "3b7c9f52-0d1e-4a8b-9c6f-2e5d7a1b4c90"
+local exportPresetId = "8e2f4a61-5c3d-4b7e-a9f0-1d6c8b2e7a35"
 
 local pluginType = (format == "VST3") and ARDOUR.PluginType.VST3 or ARDOUR.PluginType.LV2
 
@@ -334,7 +341,63 @@ local function firstSoundingFrame(path)
     return nil, frames
 end
 
-local function measurePhase()
+-- Writes the float WAV format and the preset that names it into Ardour's user export folder
+-- (under XDG_CONFIG_HOME, which the calling script points at its own temporary folder).
+local function writeExportPreset()
+    local configHome = os.getenv("XDG_CONFIG_HOME")
+    check(configHome ~= nil and configHome ~= "", "XDG_CONFIG_HOME is not set")
+    local folder = configHome .. "/ardour7/export"
+    check(os.execute("mkdir -p '" .. folder .. "'"), "cannot make " .. folder)
+    local silence = [[<Trim enabled="false"/><Add enabled="false"><Duration format="Timecode" hours="0" minutes="0" seconds="0" frames="0"/></Add>]]
+    local files = {
+        ["hostcheck-float.format"] = table.concat({
+            '<?xml version="1.0" encoding="UTF-8"?>',
+            '<ExportFormatSpecification name="hostcheck float" id="' .. exportFormatId .. '" with-cue="false" with-toc="false" with-mp4chaps="false" command="" analyse="false" soundcloud-upload="false">',
+            '  <Encoding id="F_WAV" type="T_Sndfile" extension="wav" name="WAV" has-sample-format="true" channel-limit="256"/>',
+            '  <SampleRate rate="1"/>',
+            '  <SRCQuality quality="SRC_SincBest"/>',
+            '  <EncodingOptions>',
+            '    <Option name="sample-format" value="SF_Float"/>',
+            '    <Option name="dithering" value="D_None"/>',
+            '    <Option name="tag-metadata" value="false"/>',
+            '    <Option name="tag-support" value="false"/>',
+            '    <Option name="broadcast-info" value="false"/>',
+            '  </EncodingOptions>',
+            '  <Processing>',
+            '    <Normalize enabled="false" loudness="no" dbfs="0" lufs="-23" dbtp="-1"/>',
+            '    <Silence><Start>' .. silence .. '</Start><End>' .. silence .. '</End></Silence>',
+            '  </Processing>',
+            '</ExportFormatSpecification>', '' }, "\n"),
+        ["hostcheck-float.preset"] = table.concat({
+            '<?xml version="1.0" encoding="UTF-8"?>',
+            '<ExportPreset id="' .. exportPresetId .. '" name="hostcheck float">',
+            '  <ExportFormat id="' .. exportFormatId .. '"/>',
+            '  <ExportFilename>',
+            '    <Folder relative="1" path="export"/>',
+            '    <Field name="timespan" enabled="1"/>',
+            '  </ExportFilename>',
+            '</ExportPreset>', '' }, "\n"),
+    }
+    for name, text in pairs(files) do
+        local file = assert(io.open(folder .. "/" .. name, "w"))
+        file:write(text)
+        file:close()
+    end
+end
+
+local function renderPhase()
+    writeExportPreset()
+    startEngine()
+    check(load_session(dir, sessionName) ~= nil, "cannot reopen the session in " .. dir)
+    os.remove(exportFile)
+    local export = Session:simple_export()
+    check(export:set_preset(exportPresetId), "Ardour does not know the float WAV export preset")
+    export:set_folder(dir)
+    export:set_name(exportName)
+    export:set_range(Session:current_start_sample(), Session:current_end_sample())
+    check(export:check_outputs(), "the session has no master outputs to export")
+    check(export:run_export(), "Ardour's export failed")
+
     local first, frames = firstSoundingFrame(exportFile)
     check(frames > stepSample, string.format("the export holds %d frames, expected more than %d", frames, stepSample))
     check(first ~= nil, "the export is silent: the Dry Level step never reached the audio")
@@ -346,6 +409,8 @@ local function measurePhase()
     check(offset >= -48 - blockSamples and offset <= blockSamples,
           string.format("the step was heard %+d samples from its time, more than one block (%d)", offset,
                         blockSamples))
+    print("render checked")
+    io.stdout:flush()
 end
 
 if phase == "create" then
@@ -354,8 +419,8 @@ elseif phase == "reopen" then
     reopenPhase()
 elseif phase == "automate" then
     automatePhase()
-elseif phase == "measure" then
-    measurePhase()
+elseif phase == "render" then
+    renderPhase()
 else
     error("unknown phase " .. tostring(phase), 0)
 end

@@ -6,9 +6,9 @@
 # parameters, processing, bypass and a parameter write, saves the session, and a second
 # ardour-lua process reopens it.
 # automation: ardour-lua records the backend's test sine on a track, inserts the plug-in with a
-# step of "Dry Level" automation (off, then +20 dB from 1.5 s) and saves; ardour-export renders
-# the session faster than real time; a last ardour-lua run finds where the dry signal starts in
-# the file, which must lie within one processing block of the step.
+# step of "Dry Level" automation (off, then +20 dB from 1.5 s) and saves; a second ardour-lua run
+# renders the session with Ardour's export, faster than real time, and finds where the dry signal
+# starts in the file, which must lie within one processing block of the step.
 # Exits 77 (skipped) when Ardour is not installed. Everything it writes goes to a temporary
 # folder that is removed at the end; each host run is bounded by a timeout.
 set -euo pipefail
@@ -93,23 +93,32 @@ load)
     echo "Ardour loads the $format plug-in"
     ;;
 automation)
-    export_tool="${lua_host%-lua}-export"
-    command -v "$export_tool" >/dev/null || { echo "Ardour has no $export_tool: skipped"; exit 77; }
     run_host automate "$work/session" "$format" "$plugin_id" "$dry_level_iri"
-    # The export tool now and then hangs at its start on a loaded machine (seen here without the
-    # plug-in as well); a normal export takes a few seconds, so a hung one is ended and retried.
-    exported=no
-    for attempt in 1 2 3; do
-        rm -f "$work/session/export.wav"
-        if timeout -k 10 60 "$export_tool" -b float -o "$work/session/export.wav" "$work/session" hostcheck \
-               </dev/null >"$work/export.log" 2>&1 && [ -s "$work/session/export.wav" ]; then
-            exported=yes
-            break
+    # Ardour 7.3's export corrupts its own heap now and then, in a session without any plug-in as
+    # well: the process aborts during the export or, more often, while it tears the session down
+    # afterwards. A render that printed its checked result has done its work whatever happens
+    # after it; one that died of a signal or hung before that is run again. A check that fails
+    # (a normal exit with an error) fails the test at once.
+    for attempt in 1 2 3 4 5; do
+        status=0
+        timeout -k 10 60 "$lua_host" "$here/ardour-host.lua" render "$work/session" "$format" "$plugin_id" \
+            "$dry_level_iri" </dev/null >"$work/host.log" 2>&1 || status=$?
+        if grep -q '^render checked$' "$work/host.log"; then
+            grep -e '^Dry Level step' "$work/host.log"
+            [ "$status" -eq 0 ] || echo "$lua_host then died in Ardour's own teardown (status $status)"
+            exit 0
         fi
-        echo "$export_tool attempt $attempt failed or hung"
+        if [ "$status" -ne 124 ] && [ "$status" -le 128 ]; then
+            grep -v -e ' -> ' -e 'call-slot\|call slot' -e 'No synth for midi-audition' -e 'Butler drops' \
+                -e 'Ignored format' "$work/host.log" || true
+            echo "$lua_host render failed with status $status"
+            exit 1
+        fi
+        echo "$lua_host render attempt $attempt died (status $status) before its check"
     done
-    [ "$exported" = yes ] || { tail -n 20 "$work/export.log"; echo "$export_tool cannot export the session"; exit 1; }
-    run_host measure "$work/session" "$format" "$plugin_id" "$dry_level_iri"
+    tail -n 20 "$work/host.log"
+    echo "Ardour cannot render the session"
+    exit 1
     ;;
 *)
     echo "unknown check $check"
