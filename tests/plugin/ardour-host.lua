@@ -34,9 +34,10 @@ local recordSeconds = 3.2
 local exportName = "render"
 local exportFile = dir .. "/" .. exportName .. ".wav"
 local blockSamples = 1024
--- The export's format and preset, 32-bit float WAV at the session's rate, which Ardour finds
--- among the user's export presets.
-local exportFormatId = "3b7c9f52-0d1e-4a8b-9c6f-2e5d7a1b4c90"
+-- The export's preset, written by the script into Ardour's user export folder, names the
+-- 32-bit float broadcast WAV format that Ardour ships ("BWAV 32float Export"), at the session's
+-- rate.
+local exportFormatId = "20b4ab09-6452-4cb3-bd66-b921cdbd2942"
 local exportPresetId = "8e2f4a61-5c3d-4b7e-a9f0-1d6c8b2e7a35"
 
 local pluginType = (format == "VST3") and ARDOUR.PluginType.VST3 or ARDOUR.PluginType.LV2
@@ -341,48 +342,24 @@ local function firstSoundingFrame(path)
     return nil, frames
 end
 
--- Writes the float WAV format and the preset that names it into Ardour's user export folder
--- (under XDG_CONFIG_HOME, which the calling script points at its own temporary folder).
+-- Writes the preset into Ardour's user export folder (under XDG_CONFIG_HOME, which the calling
+-- script points at its own temporary folder).
 local function writeExportPreset()
     local configHome = os.getenv("XDG_CONFIG_HOME")
     check(configHome ~= nil and configHome ~= "", "XDG_CONFIG_HOME is not set")
     local folder = configHome .. "/ardour7/export"
     check(os.execute("mkdir -p '" .. folder .. "'"), "cannot make " .. folder)
-    local silence = [[<Trim enabled="false"/><Add enabled="false"><Duration format="Timecode" hours="0" minutes="0" seconds="0" frames="0"/></Add>]]
-    local files = {
-        ["hostcheck-float.format"] = table.concat({
-            '<?xml version="1.0" encoding="UTF-8"?>',
-            '<ExportFormatSpecification name="hostcheck float" id="' .. exportFormatId .. '" with-cue="false" with-toc="false" with-mp4chaps="false" command="" analyse="false" soundcloud-upload="false">',
-            '  <Encoding id="F_WAV" type="T_Sndfile" extension="wav" name="WAV" has-sample-format="true" channel-limit="256"/>',
-            '  <SampleRate rate="1"/>',
-            '  <SRCQuality quality="SRC_SincBest"/>',
-            '  <EncodingOptions>',
-            '    <Option name="sample-format" value="SF_Float"/>',
-            '    <Option name="dithering" value="D_None"/>',
-            '    <Option name="tag-metadata" value="false"/>',
-            '    <Option name="tag-support" value="false"/>',
-            '    <Option name="broadcast-info" value="false"/>',
-            '  </EncodingOptions>',
-            '  <Processing>',
-            '    <Normalize enabled="false" loudness="no" dbfs="0" lufs="-23" dbtp="-1"/>',
-            '    <Silence><Start>' .. silence .. '</Start><End>' .. silence .. '</End></Silence>',
-            '  </Processing>',
-            '</ExportFormatSpecification>', '' }, "\n"),
-        ["hostcheck-float.preset"] = table.concat({
-            '<?xml version="1.0" encoding="UTF-8"?>',
-            '<ExportPreset id="' .. exportPresetId .. '" name="hostcheck float">',
-            '  <ExportFormat id="' .. exportFormatId .. '"/>',
-            '  <ExportFilename>',
-            '    <Folder relative="1" path="export"/>',
-            '    <Field name="timespan" enabled="1"/>',
-            '  </ExportFilename>',
-            '</ExportPreset>', '' }, "\n"),
-    }
-    for name, text in pairs(files) do
-        local file = assert(io.open(folder .. "/" .. name, "w"))
-        file:write(text)
-        file:close()
-    end
+    local file = assert(io.open(folder .. "/hostcheck-float.preset", "w"))
+    file:write(table.concat({
+        '<?xml version="1.0" encoding="UTF-8"?>',
+        '<ExportPreset id="' .. exportPresetId .. '" name="hostcheck float">',
+        '  <ExportFormat id="' .. exportFormatId .. '"/>',
+        '  <ExportFilename>',
+        '    <Folder relative="1" path="export"/>',
+        '    <Field name="timespan" enabled="1"/>',
+        '  </ExportFilename>',
+        '</ExportPreset>', '' }, "\n"))
+    file:close()
 end
 
 local function renderPhase()
